@@ -1,0 +1,8 @@
+#include "WindowRig.h"
+
+#include <QLabel>
+
+QString WindowRig::caption() const
+{
+    return qobject_cast<QLabel *>(form->item(Item::DisplayLabel))->text();
+}

@@ -1,0 +1,464 @@
+#include "WindowRig.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <functional>
+
+Q_DECLARE_METATYPE(Item)
+
+namespace {
+
+QString nameOf(Item item)
+{
+    static const char *const names[] = { "ReStartButton", "DifficultOption", "NormalOption", "EasyOption",
+        "EndButton", "StartButton", "Label4", "FlyImage", "TitleLabel", "Shape1", "Label3", "Label2",
+        "DisplayLabel", "SplatImage" };
+    return QString::fromLatin1(names[static_cast<int>(item)]);
+}
+
+// Puts the real window in a phase of play by calling its handlers.
+void enterPhase(ThokForm &form, const QString &phase)
+{
+    if (phase == QLatin1String("choosing"))
+        return;
+    form.game().chooseLevel(Level::Normal);
+    if (phase == QLatin1String("chosen"))
+        return;
+    form.game().start();
+    if (phase == QLatin1String("playing"))
+        return;
+    form.game().hit();
+}
+
+}  // namespace
+
+// The window as it opens, and where its clicks go.
+class TestWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void loadRunsBeforeShowing();
+    void windowItself();
+    void places_data();
+    void places();
+    void looks_data();
+    void looks();
+    void titleSizesItselfToOneLine();
+    void labelsBreakIntoLines_data();
+    void labelsBreakIntoLines();
+    void stacking();
+    void tabOrderAndFirstFocus();
+    void clicks_data();
+    void clicks();
+    void ending_data();
+    void ending();
+    void overflowReportStopsEverything();
+    void renderForALook();
+};
+
+void TestWindow::loadRunsBeforeShowing()
+{
+    ThokForm form;
+    QVERIFY(!form.isVisible());
+    QCOMPARE(qobject_cast<QLabel *>(form.item(Item::DisplayLabel))->text(), QStringLiteral(" 50"));
+    QCOMPARE(int(form.game().score().value()), 50);
+    QVERIFY(!form.timer()->isActive());
+    QCOMPARE(form.timer()->interval(), 1000);
+    QCOMPARE(form.timer()->objectName(), QStringLiteral("Timer1"));
+}
+
+void TestWindow::windowItself()
+{
+    WindowRig rig;
+    QVERIFY(rig.ready);
+    QCOMPARE(rig.form->windowTitle(), QStringLiteral("Thok the fly"));
+    QCOMPARE(rig.form->size(), QSize(521, 439));
+    QCOMPARE(rig.form->minimumSize(), rig.form->maximumSize());
+    QCOMPARE(rig.form->palette().color(QPalette::Window), QColor(Qt::white));
+    QVERIFY(rig.form->autoFillBackground());
+}
+
+void TestWindow::places_data()
+{
+    QTest::addColumn<Item>("item");
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<bool>("shown");
+    // The layout's twips over 15.
+    QTest::newRow("ReStartButton") << Item::ReStartButton << QRect(32, 376, 57, 33) << false;
+    QTest::newRow("DifficultOption") << Item::DifficultOption << QRect(196, 295, 129, 33) << true;
+    QTest::newRow("NormalOption") << Item::NormalOption << QRect(196, 248, 129, 33) << true;
+    QTest::newRow("EasyOption") << Item::EasyOption << QRect(196, 207, 129, 33) << true;
+    QTest::newRow("EndButton") << Item::EndButton << QRect(420, 376, 65, 33) << true;
+    QTest::newRow("StartButton") << Item::StartButton << QRect(32, 376, 57, 33) << false;
+    QTest::newRow("Label4") << Item::Label4 << QRect(72, 64, 377, 73) << true;
+    QTest::newRow("FlyImage") << Item::FlyImage << QRect(480, 304, 31, 33) << false;
+    QTest::newRow("Shape1") << Item::Shape1 << QRect(0, 0, 81, 97) << true;
+    QTest::newRow("Label3") << Item::Label3 << QRect(144, 160, 233, 25) << true;
+    QTest::newRow("Label2") << Item::Label2 << QRect(124, 368, 129, 49) << true;
+    QTest::newRow("DisplayLabel") << Item::DisplayLabel << QRect(284, 368, 113, 49) << true;
+    QTest::newRow("SplatImage") << Item::SplatImage << QRect(472, 256, 39, 41) << false;
+}
+
+void TestWindow::places()
+{
+    QFETCH(Item, item);
+    QFETCH(QRect, rect);
+    QFETCH(bool, shown);
+    WindowRig rig;
+    QWidget *widget = rig.form->item(item);
+    QCOMPARE(widget->objectName(), nameOf(item));
+    QCOMPARE(widget->geometry(), rect);
+    QCOMPARE(widget->isVisible(), shown);
+}
+
+void TestWindow::looks_data()
+{
+    QTest::addColumn<Item>("item");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pixels");  // 0: the platform's font
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QColor>("fill");  // invalid: transparent or the platform's own
+    QTest::addColumn<QString>("tooltip");
+
+    const QColor none;
+    const QColor navy(0, 0, 128);
+    const QColor blue(0, 0, 255);
+    const QColor white(Qt::white);
+    QTest::newRow("ReStartButton") << Item::ReStartButton << "ReStart" << 0 << false << none << none
+                                   << "Click to get another fly";
+    QTest::newRow("DifficultOption") << Item::DifficultOption << "Difficult" << 16 << true << navy << white
+                                     << "Expert level";
+    QTest::newRow("NormalOption") << Item::NormalOption << "Normal" << 16 << true << navy << white
+                                  << "Standard level";
+    QTest::newRow("EasyOption") << Item::EasyOption << "Easy" << 16 << true << navy << white
+                                << "Beginner level";
+    QTest::newRow("EndButton") << Item::EndButton << "End" << 0 << false << none << none
+                               << "Click to end game";
+    QTest::newRow("StartButton") << Item::StartButton << "Start" << 0 << false << none << none
+                                 << "Click to start game";
+    QTest::newRow("Label4")
+        << Item::Label4
+        << "Use your mouse to click on the fly +50 points for a hit; -10 points a miss -2 "
+           "points every time the fly moves"
+        << 19 << true << blue << white << "";
+    QTest::newRow("TitleLabel") << Item::TitleLabel << "Thok the Fly Game" << 43 << true << QColor(255, 0, 0)
+                                << none << "";
+    QTest::newRow("Label3") << Item::Label3 << "Choose level of difficulty" << 19 << true << navy << none
+                            << "";
+    QTest::newRow("Label2") << Item::Label2 << "Score:" << 40 << false << blue << none << "";
+    QTest::newRow("DisplayLabel") << Item::DisplayLabel << " 50" << 40 << false << blue << none << "";
+}
+
+void TestWindow::looks()
+{
+    QFETCH(Item, item);
+    QFETCH(QString, text);
+    QFETCH(int, pixels);
+    QFETCH(bool, bold);
+    QFETCH(QColor, colour);
+    QFETCH(QColor, fill);
+    QFETCH(QString, tooltip);
+
+    WindowRig rig;
+    QWidget *widget = rig.form->item(item);
+    if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        QCOMPARE(button->text(), text);
+    else
+        QCOMPARE(qobject_cast<QLabel *>(widget)->text(), text);
+    QCOMPARE(widget->toolTip(), tooltip);
+    if (pixels) {
+        // 12, 14.25, 32.25 and 30 points at 20 twips a point and 15 twips a pixel.
+        QCOMPARE(widget->font().pixelSize(), pixels);
+        QCOMPARE(QFontInfo(widget->font()).family(), QStringLiteral("Liberation Sans"));
+        QCOMPARE(QFontInfo(widget->font()).bold(), bold);
+        QVERIFY(!widget->font().italic() && !widget->font().underline() && !widget->font().strikeOut());
+    } else {
+        QCOMPARE(widget->font(), QApplication::font(widget));
+    }
+    if (colour.isValid())
+        QCOMPARE(widget->palette().color(QPalette::WindowText), colour);
+    QCOMPARE(widget->autoFillBackground(), fill.isValid() && colour.isValid());
+    if (fill.isValid())
+        QCOMPARE(widget->palette().color(widget->backgroundRole()), fill);
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+}
+
+void TestWindow::titleSizesItselfToOneLine()
+{
+    WindowRig rig;
+    auto *title = qobject_cast<QLabel *>(rig.form->item(Item::TitleLabel));
+    const QFontMetrics metrics(title->font());
+    QCOMPARE(title->pos(), QPoint(69, 0));
+    QCOMPARE(title->size(), title->sizeHint());
+    QVERIFY(title->height() < 2 * metrics.height());
+    QVERIFY(title->width() >= metrics.horizontalAdvance(title->text()));
+    QVERIFY(title->geometry().right() < rig.form->width());
+}
+
+void TestWindow::labelsBreakIntoLines_data()
+{
+    QTest::addColumn<Item>("item");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("instructions in three lines") << Item::Label4 << 3;
+    QTest::newRow("prompt in one") << Item::Label3 << 1;
+    QTest::newRow("score caption in one") << Item::Label2 << 1;
+}
+
+void TestWindow::labelsBreakIntoLines()
+{
+    QFETCH(Item, item);
+    QFETCH(int, lines);
+    WindowRig rig;
+    auto *label = qobject_cast<QLabel *>(rig.form->item(item));
+    QVERIFY(label->wordWrap());
+    const int needed = label->heightForWidth(label->width());
+    const int spacing = QFontMetrics(label->font()).lineSpacing();
+    QCOMPARE(qRound(double(needed) / spacing), lines);
+    QVERIFY2(
+        needed <= label->height(), qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(label->height())));
+}
+
+void TestWindow::stacking()
+{
+    // Qt keeps siblings bottom first; the game's order is top first.
+    WindowRig rig;
+    QStringList topFirst;
+    for (QObject *child : rig.form->children()) {
+        if (child->isWidgetType())
+            topFirst.prepend(child->objectName());
+    }
+    QCOMPARE(topFirst,
+        (QStringList { "ReStartButton", "DifficultOption", "NormalOption", "EasyOption", "EndButton",
+            "StartButton", "Label4", "FlyImage", "TitleLabel", "Shape1", "Label3", "Label2", "DisplayLabel",
+            "SplatImage" }));
+}
+
+void TestWindow::tabOrderAndFirstFocus()
+{
+    WindowRig rig;
+    rig.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(rig.form.get()));
+    // StartButton is first in tab order but hidden, so End takes the focus.
+    QCOMPARE(QApplication::focusWidget(), rig.form->item(Item::EndButton));
+
+    QStringList chain;
+    QWidget *widget = rig.form->item(Item::StartButton);
+    do {
+        if (widget->focusPolicy() & Qt::TabFocus)
+            chain << widget->objectName();
+        widget = widget->nextInFocusChain();
+    } while (widget != rig.form->item(Item::StartButton));
+    QCOMPARE(chain,
+        (QStringList {
+            "StartButton", "EndButton", "EasyOption", "NormalOption", "DifficultOption", "ReStartButton" }));
+
+    // Tab passes over hidden items; the three levels are one stop, as a
+    // radio group is on the desktop, and the arrows move within it.
+    const auto press = [](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        return QApplication::focusWidget()->objectName();
+    };
+    QCOMPARE(press(Qt::Key_Tab), QStringLiteral("EasyOption"));
+    QCOMPARE(press(Qt::Key_Tab), QStringLiteral("EndButton"));
+    QCOMPARE(press(Qt::Key_Backtab), QStringLiteral("EasyOption"));
+    QCOMPARE(press(Qt::Key_Down), QStringLiteral("NormalOption"));
+    QCOMPARE(press(Qt::Key_Down), QStringLiteral("DifficultOption"));
+    QCOMPARE(press(Qt::Key_Tab), QStringLiteral("EndButton"));
+    QCOMPARE(press(Qt::Key_Tab), QStringLiteral("DifficultOption"));
+}
+
+void TestWindow::clicks_data()
+{
+    QTest::addColumn<QString>("phase");
+    QTest::addColumn<QList<QPoint>>("flyPlaces");  // pixels; the last is where the fly stands
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QString>("after");  // the phase after, or "ended"
+
+    const QList<QPoint> none;
+    const int left = Qt::LeftButton;
+    QTest::newRow("bare window") << "choosing" << none << QPoint(10, 430) << left << -10 << "choosing";
+    QTest::newRow("bare window, right button")
+        << "choosing" << none << QPoint(10, 430) << int(Qt::RightButton) << 0 << "choosing";
+    QTest::newRow("rectangle in the empty corner")
+        << "choosing" << none << QPoint(40, 40) << left << -10 << "choosing";
+    QTest::newRow("title over the rectangle")
+        << "choosing" << none << QPoint(75, 20) << left << 0 << "choosing";
+    QTest::newRow("title") << "choosing" << none << QPoint(200, 25) << left << 0 << "choosing";
+    QTest::newRow("instructions") << "choosing" << none << QPoint(260, 100) << left << 0 << "choosing";
+    QTest::newRow("prompt") << "choosing" << none << QPoint(260, 170) << left << 0 << "choosing";
+    QTest::newRow("score caption") << "choosing" << none << QPoint(150, 390) << left << 0 << "choosing";
+    QTest::newRow("score") << "choosing" << none << QPoint(330, 390) << left << 0 << "choosing";
+    QTest::newRow("beside the score") << "choosing" << none << QPoint(405, 360) << left << -10 << "choosing";
+    QTest::newRow("where the hidden Start lies")
+        << "choosing" << none << QPoint(60, 392) << left << -10 << "choosing";
+    QTest::newRow("where the hidden ReStart lies in play")
+        << "playing" << QList<QPoint> { { 300, 200 } } << QPoint(60, 392) << left << -10 << "playing";
+    QTest::newRow("where the hidden fly lies before the start")
+        << "chosen" << none << QPoint(495, 320) << left << -10 << "choosing";
+    QTest::newRow("fly") << "playing" << QList<QPoint> { { 300, 200 } } << QPoint(315, 215) << left << 50
+                         << "after hit";
+    QTest::newRow("fly, right button") << "playing" << QList<QPoint> { { 300, 200 } } << QPoint(315, 215)
+                                       << int(Qt::RightButton) << 0 << "playing";
+    QTest::newRow("fly over the title")
+        << "playing" << QList<QPoint> { { 200, 10 } } << QPoint(201, 11) << left << 50 << "after hit";
+    QTest::newRow("fly over the score caption")
+        << "playing" << QList<QPoint> { { 150, 380 } } << QPoint(180, 410) << left << 50 << "after hit";
+    QTest::newRow("fly over the rectangle")
+        << "playing" << QList<QPoint> { { 20, 20 } } << QPoint(30, 30) << left << 50 << "after hit";
+    QTest::newRow("fly beside the End button")
+        << "playing" << QList<QPoint> { { 400, 370 } } << QPoint(405, 380) << left << 50 << "after hit";
+    QTest::newRow("fly under the End button")
+        << "playing" << QList<QPoint> { { 400, 370 } } << QPoint(425, 385) << left << 0 << "ended";
+    QTest::newRow("where the fly stood before it jumped")
+        << "playing" << QList<QPoint> { { 300, 200 }, { 100, 300 } } << QPoint(315, 215) << left << -10
+        << "playing";
+    QTest::newRow("splat") << "after hit" << QList<QPoint> { { 300, 200 } } << QPoint(315, 215) << left << 0
+                           << "after hit";
+    QTest::newRow("splat under the rectangle")
+        << "after hit" << QList<QPoint> { { 60, 80 } } << QPoint(70, 90) << left << 0 << "after hit";
+    QTest::newRow("bare window after a hit")
+        << "after hit" << QList<QPoint> { { 300, 200 } } << QPoint(10, 430) << left << -10 << "after hit";
+}
+
+void TestWindow::clicks()
+{
+    QFETCH(QString, phase);
+    QFETCH(QList<QPoint>, flyPlaces);
+    QFETCH(QPoint, point);
+    QFETCH(int, button);
+    QFETCH(int, change);
+    QFETCH(QString, after);
+
+    WindowRig rig;
+    QVERIFY(rig.ready);
+    const bool hitFirst = phase == QLatin1String("after hit");
+    enterPhase(*rig.form, hitFirst ? QStringLiteral("playing") : phase);
+    for (const QPoint corner : flyPlaces)
+        rig.place(Item::FlyImage, corner);
+    if (hitFirst)
+        rig.form->game().hit();
+    const int before = rig.score();
+    QSignalSpy ended(rig.form.get(), &ThokForm::ended);
+
+    rig.click(point, Qt::MouseButton(button));
+
+    QCOMPARE(rig.score() - before, change);
+    if (after == QLatin1String("ended")) {
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(!rig.form->isVisible());
+        return;
+    }
+    QCOMPARE(ended.count(), 0);
+    const bool playing = after == QLatin1String("playing");
+    const bool afterHit = after == QLatin1String("after hit");
+    QCOMPARE(rig.shown(Item::FlyImage), playing);
+    QCOMPARE(rig.shown(Item::SplatImage), afterHit);
+    QCOMPARE(rig.shown(Item::ReStartButton), afterHit);
+    QCOMPARE(rig.form->timer()->isActive(), playing);
+    QCOMPARE(rig.caption(), QString::fromStdString(rig.form->game().score().text()));
+}
+
+void TestWindow::ending_data()
+{
+    QTest::addColumn<QString>("phase");
+    QTest::addColumn<bool>("byEndButton");
+    QTest::newRow("End while choosing") << "choosing" << true;
+    QTest::newRow("End while the fly moves") << "playing" << true;
+    QTest::newRow("End after a hit") << "after hit" << true;
+    QTest::newRow("close while choosing") << "choosing" << false;
+    QTest::newRow("close while the fly moves") << "playing" << false;
+}
+
+void TestWindow::ending()
+{
+    QFETCH(QString, phase);
+    QFETCH(bool, byEndButton);
+    WindowRig rig;
+    QVERIFY(rig.ready);
+    enterPhase(*rig.form, phase);
+    // A short pace, so that a tick left running would show within the wait.
+    rig.form->timer()->setInterval(5);
+    if (phase == QLatin1String("playing"))
+        rig.form->timer()->start();
+    QSignalSpy ended(rig.form.get(), &ThokForm::ended);
+    const int score = rig.score();
+
+    if (byEndButton)
+        rig.click(Item::EndButton);
+    else
+        rig.form->windowHandle()->close();
+
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(ended.at(0).at(0).toInt(), 0);
+    QVERIFY(!rig.form->isVisible());
+    QVERIFY(!rig.form->timer()->isActive());
+    QTest::qWait(30);
+    QCOMPARE(rig.score(), score);
+}
+
+void TestWindow::overflowReportStopsEverything()
+{
+    WindowRig rig;
+    QVERIFY(rig.ready);
+    for (int i = 0; i < 3281; ++i)
+        rig.form->game().miss();
+    QCOMPARE(rig.score(), -32760);
+    rig.form->game().chooseLevel(Level::Easy);
+    rig.form->game().start();
+    rig.form->timer()->setInterval(5);
+    rig.form->timer()->start();
+    QSignalSpy ended(rig.form.get(), &ThokForm::ended);
+
+    QString reported;
+    bool timerStopped = false;
+    int scoreWhileShown = 0;
+    int endedWhileShown = -1;
+    QTimer::singleShot(0, rig.form.get(), [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        reported = box->text();
+        timerStopped = !rig.form->timer()->isActive();
+        // Neither a tick nor a click on the bare window nor the fly may count now.
+        QTest::qWait(30);
+        rig.click(QPoint(10, 430));
+        rig.click(rig.form->item(Item::FlyImage)->geometry().center());
+        scoreWhileShown = rig.score();
+        endedWhileShown = int(ended.count());
+        box->accept();
+    });
+    rig.form->game().miss();  // -32770 does not fit
+
+    QVERIFY2(reported.contains(QLatin1String("Overflow")), qPrintable(reported));
+    QVERIFY(timerStopped);
+    QCOMPARE(scoreWhileShown, -32760);
+    QCOMPARE(endedWhileShown, 0);
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(ended.at(0).at(0).toInt(), 1);
+    QCOMPARE(rig.caption(), QStringLiteral("-32760"));
+}
+
+void TestWindow::renderForALook()
+{
+    // Writes what the player sees, for a person to look at; checks that the
+    // grab has the window's size and background.
+    WindowRig rig;
+    QVERIFY(rig.ready);
+    const QImage opening = rig.form->grab().toImage();
+    QCOMPARE(opening.size(), QSize(521, 439));
+    QCOMPARE(opening.pixelColor(5, 430), QColor(Qt::white));
+    QVERIFY(opening.save(QStringLiteral("window-opening.png")));
+}
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "Item.h"
+
+#include <array>
+#include <optional>
+
+// The window's layout, as the game was drawn: places and sizes in twips
+// (1/1440 inch), fonts in points. Nothing else in the program holds a layout
+// number; toPixels() turns twips into Qt's device-independent pixels.
+namespace Layout {
+
+inline constexpr int twipsPerPixel = 15;  // 96 dots per inch
+inline constexpr int twipsPerPoint = 20;
+
+constexpr int toPixels(int twips)
+{
+    return twips / twipsPerPixel;
+}
+int toPixels(float twips);
+float toTwips(int pixels);
+// A font's size in pixels at the layout's density, so that text keeps its
+// size against the items whatever dots per inch the screen claims.
+int fontPixels(double points);
+
+inline constexpr const char *caption = "Thok the fly";
+inline constexpr int clientWidth = 7815;
+inline constexpr int clientHeight = 6585;
+
+struct Rgb {
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+};
+
+inline constexpr Rgb white { 255, 255, 255 };
+inline constexpr Rgb navy { 0, 0, 128 };
+inline constexpr Rgb blue { 0, 0, 255 };
+inline constexpr Rgb red { 255, 0, 0 };
+// The background: the desktop's title-bar text colour, white in the standard scheme.
+inline constexpr Rgb background = white;
+
+inline constexpr int timerStartInterval = 1000;  // milliseconds; play never runs at it
+
+enum class Kind { PushButton, RadioButton, TextLabel, Picture, Rectangle };
+
+// Push and radio buttons lie above every label, picture and the rectangle.
+constexpr bool inUpperLayer(Kind kind)
+{
+    return kind == Kind::PushButton || kind == Kind::RadioButton;
+}
+
+inline constexpr int noTabIndex = -1;
+
+struct Geometry {
+    Item item;
+    const char *name;
+    Kind kind;
+    int left;
+    int top;
+    int width;
+    int height;
+    bool shown;
+    int tabIndex;
+};
+
+// Creation order; within each layer also the stacking order, first on top.
+inline constexpr std::array<Geometry, itemCount> items { {
+    { Item::ReStartButton, "ReStartButton", Kind::PushButton, 480, 5640, 855, 495, false, 9 },
+    { Item::DifficultOption, "DifficultOption", Kind::RadioButton, 2940, 4425, 1935, 495, true, 7 },
+    { Item::NormalOption, "NormalOption", Kind::RadioButton, 2940, 3720, 1935, 495, true, 6 },
+    { Item::EasyOption, "EasyOption", Kind::RadioButton, 2940, 3105, 1935, 495, true, 5 },
+    { Item::EndButton, "EndButton", Kind::PushButton, 6300, 5640, 975, 495, true, 1 },
+    { Item::StartButton, "StartButton", Kind::PushButton, 480, 5640, 855, 495, false, 0 },
+    { Item::Label4, "Label4", Kind::TextLabel, 1080, 960, 5655, 1095, true, 10 },
+    { Item::FlyImage, "FlyImage", Kind::Picture, 7200, 4560, 465, 495, false, noTabIndex },
+    { Item::TitleLabel, "TitleLabel", Kind::TextLabel, 1035, 0, 5745, 765, true, 4 },
+    { Item::Shape1, "Shape1", Kind::Rectangle, 0, 0, 1215, 1455, true, noTabIndex },
+    { Item::Label3, "Label3", Kind::TextLabel, 2160, 2400, 3495, 375, true, 8 },
+    { Item::Label2, "Label2", Kind::TextLabel, 1860, 5520, 1935, 735, true, 3 },
+    { Item::DisplayLabel, "DisplayLabel", Kind::TextLabel, 4260, 5520, 1695, 735, true, 2 },
+    { Item::SplatImage, "SplatImage", Kind::Picture, 7080, 3840, 585, 615, false, noTabIndex },
+} };
+
+constexpr const Geometry &geometry(Item item)
+{
+    return items[static_cast<int>(item)];
+}
+
+struct Font {
+    const char *face;
+    double points;
+    int weight;  // 400 regular, 700 bold
+};
+
+enum class Align { Left, Centre };
+
+// An empty optional means the platform's own look.
+struct Look {
+    Item item;
+    const char *text;
+    std::optional<Font> font;
+    std::optional<Rgb> colour;
+    std::optional<Rgb> fill;  // none for a transparent label
+    Align align;
+    const char *tooltip;  // empty for none
+};
+
+inline constexpr Font arial12Bold { "Arial", 12, 700 };
+inline constexpr Font arial14Bold { "Arial", 14.25, 700 };
+inline constexpr Font arial32Bold { "Arial", 32.25, 700 };
+inline constexpr Font sansSerif30 { "MS Sans Serif", 30, 400 };
+
+inline constexpr std::array<Look, 11> looks { {
+    { Item::ReStartButton, "ReStart", {}, {}, {}, Align::Left, "Click to get another fly" },
+    { Item::DifficultOption, "Difficult", arial12Bold, navy, background, Align::Left, "Expert level" },
+    { Item::NormalOption, "Normal", arial12Bold, navy, background, Align::Left, "Standard level" },
+    { Item::EasyOption, "Easy", arial12Bold, navy, background, Align::Left, "Beginner level" },
+    { Item::EndButton, "End", {}, {}, {}, Align::Left, "Click to end game" },
+    { Item::StartButton, "Start", {}, {}, {}, Align::Left, "Click to start game" },
+    { Item::Label4,
+        "Use your mouse to click on the fly +50 points for a hit; -10 points a miss -2 points every time the "
+        "fly "
+        "moves",
+        arial14Bold, blue, white, Align::Centre, "" },
+    { Item::TitleLabel, "Thok the Fly Game", arial32Bold, red, {}, Align::Left, "" },
+    { Item::Label3, "Choose level of difficulty", arial14Bold, navy, {}, Align::Centre, "" },
+    { Item::Label2, "Score:", sansSerif30, blue, {}, Align::Left, "" },
+    { Item::DisplayLabel, "", sansSerif30, blue, {}, Align::Left, "" },
+} };
+
+// The one label that sizes itself to its text, on one line.
+inline constexpr Item autoSizedLabel = Item::TitleLabel;
+
+// Picture resources, drawn by window/pictures/draw_pictures.cpp.
+inline constexpr const char *flyPicture = ":/pictures/fly.bmp";
+inline constexpr const char *splatPicture = ":/pictures/splat.bmp";
+
+// Installed faces that stand in for the ones the layout names: Liberation
+// Sans has the metrics of Arial, and it is also the nearest plain sans serif.
+inline constexpr const char *standInFace = "Liberation Sans";
+
+}  // namespace Layout

@@ -1,0 +1,45 @@
+#include "PictureItem.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+PictureItem::PictureItem(const QImage &picture, QWidget *parent)
+    : QWidget(parent)
+    , picture_(picture)
+{
+    // Every pixel is drawn, white included: nothing beneath shows through.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QPixmap PictureItem::scaledPicture() const
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize target = (QSizeF(size()) * ratio).toSize();
+    if (scaled_.size() != target || scaled_.devicePixelRatio() != ratio) {
+        // Smooth scaling averages the thin antennae into grey rather than
+        // dropping them.
+        scaled_
+            = QPixmap::fromImage(picture_.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        scaled_.setDevicePixelRatio(ratio);
+    }
+    return scaled_;
+}
+
+void PictureItem::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, scaledPicture());
+}
+
+void PictureItem::mousePressEvent(QMouseEvent *event)
+{
+    // A press on a picture is the picture's, never the window's.
+    event->accept();
+    if (event->button() == Qt::LeftButton)
+        emit pressed();
+}
+
+void PictureItem::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+// An opaque picture stretched to the item's size on each axis. It is scaled
+// at the item's size in device pixels, so it stays sharp on dense screens.
+class PictureItem : public QWidget {
+    Q_OBJECT
+
+public:
+    PictureItem(const QImage &picture, QWidget *parent);
+
+    const QImage &picture() const { return picture_; }
+    // What the item paints: the picture at its size in device pixels.
+    QPixmap scaledPicture() const;
+
+signals:
+    void pressed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QImage picture_;
+    mutable QPixmap scaled_;
+};

@@ -1,0 +1,256 @@
+#include "ThokForm.h"
+
+#include "PictureItem.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+QColor toColor(Layout::Rgb rgb)
+{
+    return QColor(rgb.red, rgb.green, rgb.blue);
+}
+
+QFont toFont(const Layout::Font &font)
+{
+    QFont result;
+    result.setFamilies({ QString::fromLatin1(font.face), QString::fromLatin1(Layout::standInFace) });
+    result.setPixelSize(Layout::fontPixels(font.points));
+    result.setWeight(static_cast<QFont::Weight>(font.weight));
+    return result;
+}
+
+QRect pixelRect(const Layout::Geometry &geometry)
+{
+    using Layout::toPixels;
+    return { toPixels(geometry.left), toPixels(geometry.top), toPixels(geometry.width),
+        toPixels(geometry.height) };
+}
+
+void setFill(QWidget *widget, Layout::Rgb rgb)
+{
+    // Buttons fill with their Button role, everything else with Window.
+    QPalette palette = widget->palette();
+    palette.setColor(widget->backgroundRole(), toColor(rgb));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+ThokForm::ThokForm(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ThokForm"));
+    setWindowTitle(QString::fromLatin1(Layout::caption));
+    // No item follows a change of size, so the window keeps its own.
+    setFixedSize(Layout::toPixels(Layout::clientWidth), Layout::toPixels(Layout::clientHeight));
+    setFill(this, Layout::background);
+
+    for (const Layout::Geometry &geometry : Layout::items)
+        items_[static_cast<int>(geometry.item)] = createItem(geometry);
+
+    timer1_ = new QTimer(this);
+    timer1_->setObjectName(QStringLiteral("Timer1"));
+    // The coarse default may stretch an interval by up to 5%.
+    timer1_->setTimerType(Qt::PreciseTimer);
+    timer1_->setInterval(Layout::timerStartInterval);
+
+    applyLooks();
+    stackItems();
+    orderTabs();
+    connectEvents();
+
+    // The load event: before the window is ever shown.
+    game_.load();
+}
+
+QWidget *ThokForm::createItem(const Layout::Geometry &geometry)
+{
+    QWidget *widget = nullptr;
+    switch (geometry.kind) {
+    case Layout::Kind::PushButton: {
+        auto *button = new QPushButton(this);
+        // Enter presses no button of the window.
+        button->setAutoDefault(false);
+        widget = button;
+        break;
+    }
+    case Layout::Kind::RadioButton:
+        // Radio buttons with one parent form one exclusive group.
+        widget = new QRadioButton(this);
+        break;
+    case Layout::Kind::TextLabel:
+        widget = new QLabel(this);
+        // A label ignores a press, which would then reach the window as a miss.
+        widget->setAttribute(Qt::WA_NoMousePropagation);
+        break;
+    case Layout::Kind::Picture:
+        widget = new PictureItem(
+            QImage(QString::fromLatin1(
+                geometry.item == Item::FlyImage ? Layout::flyPicture : Layout::splatPicture)),
+            this);
+        break;
+    case Layout::Kind::Rectangle:
+        widget = new QWidget(this);
+        setFill(widget, Layout::background);
+        // Clicks on the rectangle go to whatever lies beneath it.
+        widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+        break;
+    }
+    widget->setObjectName(QString::fromLatin1(geometry.name));
+    widget->setGeometry(pixelRect(geometry));
+    widget->setVisible(geometry.shown);
+    return widget;
+}
+
+void ThokForm::applyLooks()
+{
+    for (const Layout::Look &look : Layout::looks) {
+        QWidget *widget = item(look.item);
+        const QString text = QString::fromLatin1(look.text);
+        if (look.font)
+            widget->setFont(toFont(*look.font));
+        if (look.colour) {
+            QPalette palette = widget->palette();
+            palette.setColor(QPalette::WindowText, toColor(*look.colour));
+            palette.setColor(QPalette::ButtonText, toColor(*look.colour));
+            widget->setPalette(palette);
+        }
+        if (look.fill)
+            setFill(widget, *look.fill);
+        widget->setToolTip(QString::fromLatin1(look.tooltip));
+
+        if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            button->setText(text);
+        } else if (auto *label = qobject_cast<QLabel *>(widget)) {
+            // Plain text: a caption is never read as markup.
+            label->setTextFormat(Qt::PlainText);
+            label->setText(text);
+            label->setAlignment(
+                (look.align == Layout::Align::Centre ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+            if (look.item == Layout::autoSizedLabel)
+                label->adjustSize();
+            else
+                label->setWordWrap(true);
+        }
+    }
+}
+
+void ThokForm::stackItems()
+{
+    // raise() puts an item above all others, so raise from the bottom up:
+    // the lower layer first, and within a layer the last in the table first.
+    for (const bool upper : { false, true }) {
+        for (auto it = Layout::items.rbegin(); it != Layout::items.rend(); ++it) {
+            if (Layout::inUpperLayer(it->kind) == upper)
+                item(it->item)->raise();
+        }
+    }
+}
+
+void ThokForm::orderTabs()
+{
+    std::vector<const Layout::Geometry *> chain;
+    for (const Layout::Geometry &geometry : Layout::items) {
+        // Labels carry tab indexes too, but never take the focus.
+        if (geometry.tabIndex != Layout::noTabIndex && Layout::inUpperLayer(geometry.kind))
+            chain.push_back(&geometry);
+    }
+    std::ranges::sort(chain, {}, &Layout::Geometry::tabIndex);
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(item(chain[i - 1]->item), item(chain[i]->item));
+}
+
+void ThokForm::connectEvents()
+{
+    const auto clicked = [this](Item button) { return qobject_cast<QAbstractButton *>(item(button)); };
+    connect(clicked(Item::EasyOption), &QAbstractButton::clicked, this,
+        [this] { game_.chooseLevel(Level::Easy); });
+    connect(clicked(Item::NormalOption), &QAbstractButton::clicked, this,
+        [this] { game_.chooseLevel(Level::Normal); });
+    connect(clicked(Item::DifficultOption), &QAbstractButton::clicked, this,
+        [this] { game_.chooseLevel(Level::Difficult); });
+    connect(clicked(Item::StartButton), &QAbstractButton::clicked, this, [this] { game_.start(); });
+    connect(clicked(Item::ReStartButton), &QAbstractButton::clicked, this, [this] { game_.restart(); });
+    connect(clicked(Item::EndButton), &QAbstractButton::clicked, this, &QWidget::close);
+    connect(picture(Item::FlyImage), &PictureItem::pressed, this, [this] { game_.hit(); });
+    connect(timer1_, &QTimer::timeout, this, [this] { game_.tick(); });
+}
+
+PictureItem *ThokForm::picture(Item item) const
+{
+    return qobject_cast<PictureItem *>(this->item(item));
+}
+
+void ThokForm::setShown(Item item, bool shown)
+{
+    this->item(item)->setVisible(shown);
+}
+
+void ThokForm::movePicture(Item picture, Place place)
+{
+    this->picture(picture)->move(Layout::toPixels(place.left), Layout::toPixels(place.top));
+}
+
+Place ThokForm::picturePlace(Item picture) const
+{
+    const QPoint corner = this->picture(picture)->pos();
+    return { Layout::toTwips(corner.x()), Layout::toTwips(corner.y()) };
+}
+
+void ThokForm::setScoreCaption(std::string_view text)
+{
+    qobject_cast<QLabel *>(item(Item::DisplayLabel))
+        ->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void ThokForm::setTimerInterval(int milliseconds)
+{
+    timer1_->setInterval(milliseconds);
+}
+
+void ThokForm::setTimerRunning(bool running)
+{
+    if (running)
+        timer1_->start();
+    else
+        timer1_->stop();
+}
+
+void ThokForm::reportError(std::string_view message)
+{
+    // While the report is up its own event loop runs: stop the timer and
+    // refuse every click, so that nothing more of the game happens.
+    timer1_->stop();
+    setEnabled(false);
+    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(Layout::caption),
+        QString::fromLatin1(message.data(), static_cast<qsizetype>(message.size())), QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    emit ended(1);
+}
+
+void ThokForm::mousePressEvent(QMouseEvent *event)
+{
+    // Only presses that no item took arrive here: the bare window.
+    event->accept();
+    if (event->button() == Qt::LeftButton)
+        game_.miss();
+}
+
+void ThokForm::closeEvent(QCloseEvent *event)
+{
+    timer1_->stop();
+    event->accept();
+    emit ended(0);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ClockSeededRandom.h"
+#include "GameWindow.h"
+#include "Layout.h"
+#include "ThokGame.h"
+
+#include <QWidget>
+
+#include <array>
+
+class PictureItem;
+class QTimer;
+
+// The game's one window. It lays out its fifteen items, wires their events to
+// the game, and carries out what the game asks of it.
+class ThokForm : public QWidget, public GameWindow {
+    Q_OBJECT
+
+public:
+    explicit ThokForm(QWidget *parent = nullptr);
+
+    QWidget *item(Item item) const { return items_[static_cast<int>(item)]; }
+    QTimer *timer() const { return timer1_; }
+    ThokGame &game() { return game_; }
+    const ThokGame &game() const { return game_; }
+
+    void setShown(Item item, bool shown) override;
+    void movePicture(Item picture, Place place) override;
+    Place picturePlace(Item picture) const override;
+    void setScoreCaption(std::string_view text) override;
+    void setTimerInterval(int milliseconds) override;
+    void setTimerRunning(bool running) override;
+    void reportError(std::string_view message) override;
+
+signals:
+    // The program should end with this exit status.
+    void ended(int status);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QWidget *createItem(const Layout::Geometry &geometry);
+    void applyLooks();
+    void stackItems();
+    void orderTabs();
+    void connectEvents();
+    PictureItem *picture(Item item) const;
+
+    std::array<QWidget *, itemCount> items_ {};
+    QTimer *timer1_ = nullptr;
+    ClockSeededRandom random_;
+    ThokGame game_ { *this, random_ };
+};
