@@ -8,6 +8,8 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(Item)
+
 // The real window, shown on the offscreen platform, with a few helpers to
 // click it as the player would.
 struct WindowRig {

@@ -10,8 +10,6 @@
 
 #include <functional>
 
-Q_DECLARE_METATYPE(Item)
-
 namespace {
 
 QString nameOf(Item item)
