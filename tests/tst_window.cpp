@@ -297,6 +297,10 @@ void TestWindow::clicks_data()
     QTest::newRow("score caption") << "choosing" << none << QPoint(150, 390) << left << 0 << "choosing";
     QTest::newRow("score") << "choosing" << none << QPoint(330, 390) << left << 0 << "choosing";
     QTest::newRow("beside the score") << "choosing" << none << QPoint(405, 360) << left << -10 << "choosing";
+    QTest::newRow("level button, past its text")
+        << "choosing" << none << QPoint(320, 223) << left << 0 << "choosing";
+    QTest::newRow("End button's very edge")
+        << "playing" << QList<QPoint> { { 300, 200 } } << QPoint(420, 376) << left << 0 << "ended";
     QTest::newRow("where the hidden Start lies")
         << "choosing" << none << QPoint(60, 392) << left << -10 << "choosing";
     QTest::newRow("where the hidden ReStart lies in play")

@@ -1,6 +1,7 @@
 #include "ThokForm.h"
 
 #include "PictureItem.h"
+#include "WholeButton.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -79,7 +80,7 @@ QWidget *ThokForm::createItem(const Layout::Geometry &geometry)
     QWidget *widget = nullptr;
     switch (geometry.kind) {
     case Layout::Kind::PushButton: {
-        auto *button = new QPushButton(this);
+        auto *button = new WholeButton<QPushButton>(this);
         // Enter presses no button of the window.
         button->setAutoDefault(false);
         widget = button;
@@ -87,7 +88,7 @@ QWidget *ThokForm::createItem(const Layout::Geometry &geometry)
     }
     case Layout::Kind::RadioButton:
         // Radio buttons with one parent form one exclusive group.
-        widget = new QRadioButton(this);
+        widget = new WholeButton<QRadioButton>(this);
         break;
     case Layout::Kind::TextLabel:
         widget = new QLabel(this);

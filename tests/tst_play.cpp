@@ -1,0 +1,239 @@
+#include "WindowRig.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTimer>
+
+namespace {
+
+// Dismisses the overflow report as soon as it shows, noting what it said.
+void dismissReportWhenShown(QObject *context, QString *text)
+{
+    QTimer::singleShot(0, context, [text] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            *text = box->text();
+            box->accept();
+        }
+    });
+}
+
+}  // namespace
+
+// A whole game on the real window, clicked as a player clicks it.
+class TestPlay : public QObject {
+    Q_OBJECT
+
+private slots:
+    void levelChoiceSetsThePace_data();
+    void levelChoiceSetsThePace();
+    void keyboardChoosesALevel_data();
+    void keyboardChoosesALevel();
+    void firstTickComesOneIntervalLater();
+    void playAGame();
+    void overflow_data();
+    void overflow();
+};
+
+void TestPlay::levelChoiceSetsThePace_data()
+{
+    QTest::addColumn<QList<Item>>("choices");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("easy") << QList<Item> { Item::EasyOption } << 800;
+    QTest::newRow("normal") << QList<Item> { Item::NormalOption } << 700;
+    QTest::newRow("difficult") << QList<Item> { Item::DifficultOption } << 600;
+    QTest::newRow("easy, then difficult") << QList<Item> { Item::EasyOption, Item::DifficultOption } << 600;
+    QTest::newRow("normal twice") << QList<Item> { Item::NormalOption, Item::NormalOption } << 700;
+}
+
+void TestPlay::levelChoiceSetsThePace()
+{
+    QFETCH(QList<Item>, choices);
+    QFETCH(int, interval);
+    WindowRig rig;
+    QVERIFY(rig.ready);
+    for (const Item choice : choices) {
+        rig.click(choice);
+        QVERIFY(qobject_cast<QAbstractButton *>(rig.form->item(choice))->isChecked());
+        QVERIFY(rig.shown(Item::StartButton));
+        QVERIFY(!rig.form->timer()->isActive());
+    }
+    QCOMPARE(rig.form->timer()->interval(), interval);
+    QCOMPARE(rig.form->timer()->timerType(), Qt::PreciseTimer);
+    rig.click(Item::StartButton);
+    QCOMPARE(rig.form->timer()->interval(), interval);
+    QVERIFY(rig.form->timer()->isActive());
+}
+
+void TestPlay::keyboardChoosesALevel_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("interval");  // 1000: nothing chosen
+    // The arrows move the focus; once a level is chosen they choose as they move.
+    QTest::newRow("Tab, Space") << QList<int> { Qt::Key_Tab, Qt::Key_Space } << "EasyOption" << 800;
+    QTest::newRow("Tab, Down: only the focus moves")
+        << QList<int> { Qt::Key_Tab, Qt::Key_Down } << "NormalOption" << 1000;
+    QTest::newRow("Tab, Down, Space")
+        << QList<int> { Qt::Key_Tab, Qt::Key_Down, Qt::Key_Space } << "NormalOption" << 700;
+    QTest::newRow("Tab, Space, Down")
+        << QList<int> { Qt::Key_Tab, Qt::Key_Space, Qt::Key_Down } << "NormalOption" << 700;
+    QTest::newRow("Tab, Space, Down, Down")
+        << QList<int> { Qt::Key_Tab, Qt::Key_Space, Qt::Key_Down, Qt::Key_Down } << "DifficultOption" << 600;
+    QTest::newRow("Tab, Down, Down, Space, Up")
+        << QList<int> { Qt::Key_Tab, Qt::Key_Down, Qt::Key_Down, Qt::Key_Space, Qt::Key_Up } << "NormalOption"
+        << 700;
+}
+
+void TestPlay::keyboardChoosesALevel()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, focus);
+    QFETCH(int, interval);
+    WindowRig rig;
+    rig.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(rig.form.get()));
+    for (const int key : keys)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    QCOMPARE(rig.form->timer()->interval(), interval);
+    const bool chosen = interval != 1000;
+    QCOMPARE(rig.shown(Item::StartButton), chosen);
+    QVERIFY(!rig.form->timer()->isActive());
+    if (!chosen)
+        return;
+    // Back past End to Start, first in tab order, and start with Space.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), rig.form->item(Item::EndButton));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), rig.form->item(Item::StartButton));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(rig.shown(Item::FlyImage));
+    QVERIFY(rig.form->timer()->isActive());
+    QCOMPARE(rig.form->timer()->interval(), interval);
+}
+
+void TestPlay::firstTickComesOneIntervalLater()
+{
+    WindowRig rig;
+    QVERIFY(rig.ready);
+    rig.click(Item::DifficultOption);
+    QElapsedTimer clock;
+    QSignalSpy ticks(rig.form->timer(), &QTimer::timeout);
+    rig.click(Item::StartButton);
+    clock.start();
+    QVERIFY(ticks.wait(2000));
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(elapsed >= 595, qPrintable(QString::number(elapsed)));
+    // The tick has refreshed the label with the score from before it, then taken 2.
+    QCOMPARE(rig.caption(), QStringLiteral(" 50"));
+    QCOMPARE(rig.score(), 48);
+}
+
+void TestPlay::playAGame()
+{
+    WindowRig rig;
+    QVERIFY(rig.ready);
+    rig.click(QPoint(10, 430));  // a miss before choosing
+    QCOMPARE(rig.caption(), QStringLiteral(" 40"));
+    rig.click(Item::NormalOption);
+    rig.click(Item::StartButton);
+    for (const Item gone : { Item::StartButton, Item::Label3, Item::Label4, Item::EasyOption,
+             Item::NormalOption, Item::DifficultOption })
+        QVERIFY(!rig.shown(gone));
+    QVERIFY(rig.shown(Item::FlyImage));
+
+    // Three jumps: the label lags one jump behind.
+    QWidget *fly = rig.form->item(Item::FlyImage);
+    const QSize flySize = fly->size();
+    for (const QString &shown : { QStringLiteral(" 40"), QStringLiteral(" 38"), QStringLiteral(" 36") }) {
+        rig.form->game().tick();
+        QCOMPARE(rig.caption(), shown);
+        QCOMPARE(fly->size(), flySize);
+        QVERIFY(rig.form->rect().contains(fly->geometry()));
+    }
+    QCOMPARE(rig.score(), 34);
+
+    // Out of EndButton's way, so the click lands on the fly.
+    if (fly->geometry().intersects(rig.form->item(Item::EndButton)->geometry()))
+        rig.place(Item::FlyImage, QPoint(200, 200));
+    const QPoint flyCorner = fly->pos();
+    rig.click(fly->geometry().center());
+    QCOMPARE(rig.caption(), QStringLiteral(" 84"));
+    QVERIFY(!rig.shown(Item::FlyImage));
+    QVERIFY(rig.shown(Item::SplatImage));
+    QCOMPARE(rig.form->item(Item::SplatImage)->pos(), flyCorner);
+    QVERIFY(!rig.form->timer()->isActive());
+    QVERIFY(rig.shown(Item::ReStartButton));
+
+    rig.click(QPoint(10, 430));  // a miss after the hit
+    QCOMPARE(rig.caption(), QStringLiteral(" 74"));
+    rig.click(Item::ReStartButton);
+    QVERIFY(rig.shown(Item::FlyImage));
+    QVERIFY(!rig.shown(Item::SplatImage));
+    QVERIFY(!rig.shown(Item::ReStartButton));
+    QVERIFY(rig.form->timer()->isActive());
+    QCOMPARE(rig.form->timer()->interval(), 700);
+    rig.form->game().tick();
+    QCOMPARE(rig.caption(), QStringLiteral(" 74"));
+    QCOMPARE(rig.score(), 72);
+    // The choice never comes back.
+    for (const Item gone : { Item::Label3, Item::Label4, Item::EasyOption, Item::StartButton })
+        QVERIFY(!rig.shown(gone));
+}
+
+void TestPlay::overflow_data()
+{
+    QTest::addColumn<bool>("byTicks");
+    QTest::newRow("the 16410th jump from 50") << true;
+    QTest::newRow("a hit at 32718") << false;
+}
+
+void TestPlay::overflow()
+{
+    QFETCH(bool, byTicks);
+    WindowRig rig;
+    QVERIFY(rig.ready);
+    ThokGame &game = rig.form->game();
+    game.chooseLevel(Level::Easy);
+    game.start();
+    QSignalSpy ended(rig.form.get(), &ThokForm::ended);
+    QString report;
+    if (byTicks) {
+        for (int i = 0; i < 16409; ++i)
+            game.tick();
+        QCOMPARE(rig.score(), -32768);
+        rig.place(Item::FlyImage, QPoint(0, 0));
+        dismissReportWhenShown(rig.form.get(), &report);
+        game.tick();
+        QCOMPARE(rig.caption(), QStringLiteral("-32768"));
+        QVERIFY(rig.form->item(Item::FlyImage)->pos() != QPoint(0, 0) || report.isEmpty());
+    } else {
+        // 653 hits and restarts from 50 less 32 make 32718.
+        for (int i = 0; i < 3; ++i)
+            game.miss();
+        game.tick();
+        for (int i = 0; i < 654; ++i) {
+            game.hit();
+            game.restart();
+        }
+        QCOMPARE(rig.score(), 32718);
+        const QString before = rig.caption();
+        dismissReportWhenShown(rig.form.get(), &report);
+        game.hit();
+        QVERIFY(!rig.shown(Item::FlyImage));
+        QVERIFY(rig.shown(Item::SplatImage));
+        QVERIFY(!rig.shown(Item::ReStartButton));
+        QCOMPARE(rig.caption(), before);
+    }
+    QVERIFY2(report.contains(QLatin1String("Overflow")), qPrintable(report));
+    QVERIFY(!rig.form->timer()->isActive());
+    QVERIFY(!rig.form->isEnabled());
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(ended.at(0).at(0).toInt(), 1);
+}
+
+QTEST_MAIN(TestPlay)
+#include "tst_play.moc"
