@@ -1,0 +1,277 @@
+#include "GameProcess.h"
+#include "PictureItem.h"
+#include "ThokForm.h"
+
+#include <QAbstractButton>
+#include <QTest>
+
+#include <optional>
+
+// The real executable on a real X server, played with real X input events
+// and read off the screen, against what the window draws in this process.
+class TestX11 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void opensAsItsWindowDraws_data();
+    void opensAsItsWindowDraws();
+    void playAGame();
+    void closeRequestEnds_data();
+    void closeRequestEnds();
+    void overflowReportEnds();
+
+private:
+    static QImage drawn(QWidget *widget, QRect rect = {});
+    // Where the fly is shown whole, if it is.
+    std::optional<QPoint> findFly(const QImage &shot) const;
+    bool splatAt(const QImage &shot, QPoint corner) const;
+    // The score the label shows, tried against what it draws for each value
+    // from high down to low.
+    std::optional<int> readScore(const QImage &shot, int high, int low);
+    bool showsLikeReference(const QImage &shot, Item item) const;
+    bool waitFor(const GameProcess &game, const std::function<bool(const QImage &)> &condition,
+        int milliseconds = 3000) const;
+
+    ThokForm reference_;
+};
+
+QImage TestX11::drawn(QWidget *widget, QRect rect)
+{
+    return widget->grab(rect.isNull() ? QRect(QPoint(0, 0), QSize(-1, -1)) : rect)
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+std::optional<QPoint> TestX11::findFly(const QImage &shot) const
+{
+    const QImage fly = qobject_cast<PictureItem *>(reference_.item(Item::FlyImage))
+                           ->scaledPicture()
+                           .toImage()
+                           .convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y + fly.height() <= shot.height(); ++y) {
+        for (int x = 0; x + fly.width() <= shot.width(); ++x) {
+            bool same = true;
+            for (int row = 0; row < fly.height() && same; ++row)
+                same = std::equal(&reinterpret_cast<const QRgb *>(fly.constScanLine(row))[0],
+                    &reinterpret_cast<const QRgb *>(fly.constScanLine(row))[fly.width()],
+                    &reinterpret_cast<const QRgb *>(shot.constScanLine(y + row))[x]);
+            if (same)
+                return QPoint(x, y);
+        }
+    }
+    return std::nullopt;
+}
+
+bool TestX11::splatAt(const QImage &shot, QPoint corner) const
+{
+    const QImage splat = qobject_cast<PictureItem *>(reference_.item(Item::SplatImage))
+                             ->scaledPicture()
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    // Labels may draw their text over a splat: most of it must match.
+    int same = 0;
+    for (int y = 0; y < splat.height(); ++y)
+        for (int x = 0; x < splat.width(); ++x)
+            same += shot.pixel(corner.x() + x, corner.y() + y) == splat.pixel(x, y);
+    return same > splat.width() * splat.height() * 9 / 10;
+}
+
+bool TestX11::showsLikeReference(const QImage &shot, Item item) const
+{
+    const QRect rect = reference_.item(item)->geometry();
+    return shot.copy(rect) == drawn(const_cast<ThokForm *>(&reference_), rect);
+}
+
+std::optional<int> TestX11::readScore(const QImage &shot, int high, int low)
+{
+    const QRect label = reference_.item(Item::DisplayLabel)->geometry();
+    const QImage seen = shot.copy(label);
+    std::optional<int> found;
+    for (int value = high; value >= low && !found; --value) {
+        Score score;
+        score.set(static_cast<std::int16_t>(value));
+        reference_.setScoreCaption(score.text());
+        if (drawn(&reference_, label) == seen)
+            found = value;
+    }
+    reference_.setScoreCaption(reference_.game().score().text());
+    return found;
+}
+
+bool TestX11::waitFor(
+    const GameProcess &game, const std::function<bool(const QImage &)> &condition, int milliseconds) const
+{
+    for (int waited = 0; waited < milliseconds; waited += 40) {
+        if (condition(game.screenshot()))
+            return true;
+        QTest::qWait(40);
+    }
+    return false;
+}
+
+void TestX11::opensAsItsWindowDraws_data()
+{
+    // Catches a command line that reaches Qt: each of these would change
+    // the window or stop the game.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("no arguments") << QStringList {};
+    QTest::newRow("-platform nonexistent") << QStringList { "-platform", "nonexistent" };
+    QTest::newRow("-style x") << QStringList { "-style", "x" };
+    QTest::newRow("-reverse") << QStringList { "-reverse" };
+    QTest::newRow("-session x") << QStringList { "-session", "x" };
+    QTest::newRow("--help") << QStringList { "--help" };
+    QTest::newRow("-geometry") << QStringList { "-geometry", "100x100+0+0" };
+    QTest::newRow("junk") << QStringList { QString::fromLatin1("\x01\xfe\xff"), "%n%s", "--", "" };
+}
+
+void TestX11::opensAsItsWindowDraws()
+{
+    QFETCH(QStringList, arguments);
+    GameProcess game(arguments);
+    QVERIFY(game.started());
+    QCOMPARE(game.title(), QStringLiteral("Thok the fly"));
+    QCOMPARE(game.area().size(), QSize(521, 439));
+
+    // The whole window as this process draws it; only the End button may
+    // differ, since it has the focus there.
+    QImage shot = game.screenshot();
+    QImage expected = drawn(&reference_);
+    const QRect end = reference_.item(Item::EndButton)->geometry();
+    for (QImage *image : { &shot, &expected })
+        for (int y = end.top(); y <= end.bottom(); ++y)
+            for (int x = end.left(); x <= end.right(); ++x)
+                image->setPixel(x, y, 0);
+    QVERIFY(shot == expected);
+
+    game.click(reference_.item(Item::EndButton)->geometry().center());
+    QCOMPARE(game.waitForExit(), 0);
+    QCOMPARE(game.leftBehind(), QStringList());
+}
+
+void TestX11::playAGame()
+{
+    GameProcess game;
+    QVERIFY(game.started());
+    const QPoint bare(10, 430);
+
+    // Three misses before a level is chosen.
+    for (int i = 0; i < 3; ++i)
+        game.click(bare);
+    QVERIFY(waitFor(game, [&](const QImage &shot) { return readScore(shot, 20, 20).has_value(); }));
+
+    // A level: Start shows.
+    game.click(reference_.item(Item::EasyOption)->geometry().center());
+    reference_.setShown(Item::StartButton, true);
+    QVERIFY(waitFor(game, [&](const QImage &shot) { return showsLikeReference(shot, Item::StartButton); }));
+    reference_.setShown(Item::StartButton, false);
+
+    // Start: the choice goes, the fly comes.
+    game.click(reference_.item(Item::StartButton)->geometry().center());
+    QVERIFY(waitFor(game, [&](const QImage &shot) { return findFly(shot).has_value(); }));
+    QVERIFY(showsLikeReference(game.screenshot(), Item::ReStartButton));  // hidden: the bare window there
+
+    // Hit it. It may jump between the look and the click, or sit where the
+    // splat would hide the score: then look again.
+    std::optional<QPoint> hit;
+    const QRect keepClear = reference_.item(Item::DisplayLabel)->geometry().adjusted(-40, -42, 0, 0)
+        | reference_.item(Item::EndButton)->geometry().adjusted(-32, -34, 0, 0);
+    for (int attempt = 0; attempt < 20 && !hit; ++attempt) {
+        std::optional<QPoint> fly;
+        QVERIFY(waitFor(
+            game,
+            [&](const QImage &shot) {
+                fly = findFly(shot);
+                return fly && !keepClear.contains(*fly);
+            },
+            10000));
+        game.click(*fly + QPoint(15, 16));
+        if (waitFor(
+                game, [&](const QImage &shot) { return splatAt(shot, *fly); }, 700))
+            hit = fly;
+    }
+    QVERIFY(hit);
+    const QImage afterHit = game.screenshot();
+    QVERIFY(!findFly(afterHit));
+    reference_.setShown(Item::ReStartButton, true);
+    QVERIFY(showsLikeReference(afterHit, Item::ReStartButton));
+    reference_.setShown(Item::ReStartButton, false);
+    // 20, less 2 for each jump so far, and 50 for the hit.
+    const std::optional<int> score = readScore(afterHit, 70, -400);
+    QVERIFY(score);
+    QVERIFY(*score % 2 == 0);
+    QVERIFY(*score <= 70);
+
+    // The timer is off after a hit: the score stays.
+    QTest::qWait(1000);
+    QCOMPARE(readScore(game.screenshot(), *score, *score), score);
+
+    // ReStart: a new fly, the splat gone.
+    game.click(reference_.item(Item::ReStartButton)->geometry().center());
+    QVERIFY(waitFor(game, [&](const QImage &shot) { return findFly(shot).has_value(); }));
+    QVERIFY(!splatAt(game.screenshot(), *hit) || findFly(game.screenshot()) == hit);
+
+    game.click(reference_.item(Item::EndButton)->geometry().center());
+    QCOMPARE(game.waitForExit(), 0);
+    QCOMPARE(game.leftBehind(), QStringList());
+}
+
+void TestX11::closeRequestEnds_data()
+{
+    QTest::addColumn<bool>("playing");
+    QTest::newRow("while choosing a level") << false;
+    QTest::newRow("while the fly moves") << true;
+}
+
+void TestX11::closeRequestEnds()
+{
+    // Catches a window that ignores the window manager's WM_DELETE_WINDOW,
+    // asks before closing, or leaves the program running without it.
+    QFETCH(bool, playing);
+    GameProcess game;
+    QVERIFY(game.started());
+    if (playing) {
+        game.click(reference_.item(Item::DifficultOption)->geometry().center());
+        QTest::qWait(200);
+        game.click(reference_.item(Item::StartButton)->geometry().center());
+        QVERIFY(waitFor(game, [&](const QImage &shot) { return findFly(shot).has_value(); }));
+    }
+    GameProcess::run("wmctrl", { "-i", "-c", game.window() });
+    QCOMPARE(game.waitForExit(), 0);
+    QCOMPARE(game.leftBehind(), QStringList());
+}
+
+void TestX11::overflowReportEnds()
+{
+    // 3281 misses take 50 to -32760; the next one overflows. Catches a report
+    // that lets play go on behind it, or an exit status of success.
+    GameProcess game;
+    QVERIFY(game.started());
+    const QPoint bare(10, 430);
+    game.clicks(bare, 3282);
+    QString report;
+    for (int waited = 0; waited < 20000 && report.isEmpty(); waited += 100) {
+        const QStringList windows
+            = GameProcess::run("xdotool", { "search", "--onlyvisible", "--name", "^Thok the fly$" })
+                  .split('\n');
+        for (const QString &window : windows)
+            if (window != game.window() && !window.isEmpty())
+                report = window;
+        QTest::qWait(100);
+    }
+    QVERIFY2(!report.isEmpty(), "no report window");
+    QVERIFY(waitFor(game, [&](const QImage &shot) { return readScore(shot, -32760, -32760).has_value(); }));
+
+    // While the report shows, a click on the bare window is no miss.
+    game.click(bare);
+    game.click(bare);
+    QTest::qWait(500);
+    QCOMPARE(readScore(game.screenshot(), -32760, -32760), std::optional<int>(-32760));
+
+    GameProcess::run("xdotool", { "windowactivate", "--sync", report });
+    GameProcess::run("xdotool", { "key", "--window", report, "Return" });
+    QCOMPARE(game.waitForExit(), 1);
+    QCOMPARE(game.leftBehind(), QStringList());
+}
+
+QTEST_MAIN(TestX11)
+#include "tst_x11.moc"
