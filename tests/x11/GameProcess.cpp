@@ -15,7 +15,8 @@ QString GameProcess::run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    process.waitForFinished(10000);
+    // Thousands of clicks take a while on a loaded machine.
+    process.waitForFinished(120000);
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
 
@@ -53,6 +54,13 @@ GameProcess::GameProcess(const QStringList &arguments)
         }
         if (window_.isEmpty())
             QTest::qWait(50);
+    }
+    // The window manager takes a moment to manage a new window, and may eat a
+    // click meanwhile: wait until it has made the window the active one.
+    for (int attempt = 0; attempt < 100 && !window_.isEmpty(); ++attempt) {
+        if (run("xdotool", { "getactivewindow" }) == window_)
+            break;
+        QTest::qWait(50);
     }
     // Let the first paint reach the screen.
     QTest::qWait(300);

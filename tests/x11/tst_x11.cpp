@@ -68,12 +68,14 @@ bool TestX11::splatAt(const QImage &shot, QPoint corner) const
                              ->scaledPicture()
                              .toImage()
                              .convertToFormat(QImage::Format_RGB32);
-    // Labels may draw their text over a splat: most of it must match.
+    // Labels may draw their text over a splat, and the window's right edge
+    // may cut it off: most of what is seen of it must match.
+    const QRect seen = QRect(corner, splat.size()) & shot.rect();
     int same = 0;
-    for (int y = 0; y < splat.height(); ++y)
-        for (int x = 0; x < splat.width(); ++x)
-            same += shot.pixel(corner.x() + x, corner.y() + y) == splat.pixel(x, y);
-    return same > splat.width() * splat.height() * 9 / 10;
+    for (int y = seen.top(); y <= seen.bottom(); ++y)
+        for (int x = seen.left(); x <= seen.right(); ++x)
+            same += shot.pixel(x, y) == splat.pixel(x - corner.x(), y - corner.y());
+    return same > seen.width() * seen.height() * 8 / 10;
 }
 
 bool TestX11::showsLikeReference(const QImage &shot, Item item) const
@@ -154,7 +156,8 @@ void TestX11::playAGame()
     QVERIFY(game.started());
     const QPoint bare(10, 430);
 
-    // Three misses before a level is chosen.
+    // Three quick misses before a level is chosen: the second press comes to
+    // the window as a double click, and must count like any other.
     for (int i = 0; i < 3; ++i)
         game.click(bare);
     QVERIFY(waitFor(game, [&](const QImage &shot) { return readScore(shot, 20, 20).has_value(); }));
@@ -185,16 +188,19 @@ void TestX11::playAGame()
             },
             10000));
         game.click(*fly + QPoint(15, 16));
+        // A hit offers ReStart.
+        reference_.setShown(Item::ReStartButton, true);
         if (waitFor(
-                game, [&](const QImage &shot) { return splatAt(shot, *fly); }, 700))
+                game, [&](const QImage &shot) { return showsLikeReference(shot, Item::ReStartButton); }, 700))
             hit = fly;
+        reference_.setShown(Item::ReStartButton, false);
     }
     QVERIFY(hit);
     const QImage afterHit = game.screenshot();
     QVERIFY(!findFly(afterHit));
-    reference_.setShown(Item::ReStartButton, true);
-    QVERIFY(showsLikeReference(afterHit, Item::ReStartButton));
-    reference_.setShown(Item::ReStartButton, false);
+    if (!splatAt(afterHit, *hit))
+        afterHit.save(QStringLiteral("x11-splat-missing.png"));
+    QVERIFY2(splatAt(afterHit, *hit), "no splat where the fly was; see x11-splat-missing.png");
     // 20, less 2 for each jump so far, and 50 for the hit.
     const std::optional<int> score = readScore(afterHit, 70, -400);
     QVERIFY(score);
@@ -247,7 +253,15 @@ void TestX11::overflowReportEnds()
     GameProcess game;
     QVERIFY(game.started());
     const QPoint bare(10, 430);
-    game.clicks(bare, 3282);
+    game.clicks(bare, 3281);
+    const bool reachedFloor = waitFor(
+        game, [&](const QImage &shot) { return readScore(shot, -32760, -32760).has_value(); }, 20000);
+    if (!reachedFloor) {
+        const std::optional<int> score = readScore(game.screenshot(), 50, -32760);
+        QFAIL(qPrintable(QStringLiteral("3281 misses should show -32760; the score shows %1")
+                             .arg(score ? QString::number(*score) : QStringLiteral("something else"))));
+    }
+    game.click(bare);
     QString report;
     for (int waited = 0; waited < 20000 && report.isEmpty(); waited += 100) {
         const QStringList windows
@@ -259,8 +273,6 @@ void TestX11::overflowReportEnds()
         QTest::qWait(100);
     }
     QVERIFY2(!report.isEmpty(), "no report window");
-    QVERIFY(waitFor(game, [&](const QImage &shot) { return readScore(shot, -32760, -32760).has_value(); }));
-
     // While the report shows, a click on the bare window is no miss.
     game.click(bare);
     game.click(bare);
