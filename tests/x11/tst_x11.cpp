@@ -171,7 +171,9 @@ void TestX11::playAGame()
     // Start: the choice goes, the fly comes.
     game.click(reference_.item(Item::StartButton)->geometry().center());
     QVERIFY(waitFor(game, [&](const QImage &shot) { return findFly(shot).has_value(); }));
-    QVERIFY(showsLikeReference(game.screenshot(), Item::ReStartButton));  // hidden: the bare window there
+    const QImage playing = game.screenshot();
+    playing.save(QStringLiteral("x11-playing.png"));  // for a person to look at
+    QVERIFY(showsLikeReference(playing, Item::ReStartButton));  // hidden: the bare window there
 
     // Hit it. It may jump between the look and the click, or sit where the
     // splat would hide the score: then look again.
@@ -197,6 +199,7 @@ void TestX11::playAGame()
     }
     QVERIFY(hit);
     const QImage afterHit = game.screenshot();
+    afterHit.save(QStringLiteral("x11-after-hit.png"));  // for a person to look at
     QVERIFY(!findFly(afterHit));
     if (!splatAt(afterHit, *hit))
         afterHit.save(QStringLiteral("x11-splat-missing.png"));
