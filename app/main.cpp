@@ -1,6 +1,7 @@
 #include "ThokForm.h"
 
 #include <QApplication>
+#include <QPixmapCache>
 
 // The game takes no command line: Qt is handed only a program name, so no
 // argument (not even one that Qt itself would act on) changes anything.
@@ -9,7 +10,16 @@ int main()
     static char programName[] = "thok-the-fly";
     static char *arguments[] = { programName, nullptr };
     int argumentCount = 1;
+    // On X11 each jump repaints two small rectangles. Sent through shared
+    // memory, every repaint would wake the game twice more for the X server's
+    // completion event; sent plainly over the socket it costs no wakeup.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication application(argumentCount, arguments);
+    // The style keeps the look of its buttons in Qt's pixmap cache, whose
+    // housekeeping timer would wake the waiting game every 30 seconds. The
+    // window is drawn seldom enough to do without it.
+    QPixmapCache::setCacheLimit(0);
 
     ThokForm form;
     QObject::connect(&form, &ThokForm::ended, &QCoreApplication::exit);

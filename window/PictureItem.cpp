@@ -3,12 +3,19 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-PictureItem::PictureItem(const QImage &picture, QWidget *parent)
+PictureItem::PictureItem(const QString &resource, QWidget *parent)
     : QWidget(parent)
-    , picture_(picture)
+    , resource_(resource)
 {
     // Every pixel is drawn, white included: nothing beneath shows through.
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+const QImage &PictureItem::picture() const
+{
+    if (picture_.isNull())
+        picture_.load(resource_);
+    return picture_;
 }
 
 QPixmap PictureItem::scaledPicture() const
@@ -19,7 +26,7 @@ QPixmap PictureItem::scaledPicture() const
         // Smooth scaling averages the thin antennae into grey rather than
         // dropping them.
         scaled_
-            = QPixmap::fromImage(picture_.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            = QPixmap::fromImage(picture().scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         scaled_.setDevicePixelRatio(ratio);
     }
     return scaled_;

@@ -6,13 +6,15 @@
 
 // An opaque picture stretched to the item's size on each axis. It is scaled
 // at the item's size in device pixels, so it stays sharp on dense screens.
+// Both pictures start hidden, so each is read from the program's resources
+// only when first needed, not at start-up.
 class PictureItem : public QWidget {
     Q_OBJECT
 
 public:
-    PictureItem(const QImage &picture, QWidget *parent);
+    PictureItem(const QString &resource, QWidget *parent);
 
-    const QImage &picture() const { return picture_; }
+    const QImage &picture() const;
     // What the item paints: the picture at its size in device pixels.
     QPixmap scaledPicture() const;
 
@@ -25,6 +27,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    QImage picture_;
+    QString resource_;
+    mutable QImage picture_;
     mutable QPixmap scaled_;
 };

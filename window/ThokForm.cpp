@@ -24,9 +24,14 @@ QColor toColor(Layout::Rgb rgb)
 QFont toFont(const Layout::Font &font)
 {
     QFont result;
-    result.setFamilies({ QString::fromLatin1(font.face), QString::fromLatin1(Layout::standInFace) });
+    // The stand-in first: asking first for a face the system lacks sends Qt
+    // through a costly search for fallbacks at every start.
+    result.setFamilies({ QString::fromLatin1(Layout::standInFace), QString::fromLatin1(font.face) });
     result.setPixelSize(Layout::fontPixels(font.points));
     result.setWeight(static_cast<QFont::Weight>(font.weight));
+    // The captions are plain Latin text that the face holds whole: Qt need
+    // not gather fallback faces for missing characters.
+    result.setStyleStrategy(QFont::NoFontMerging);
     return result;
 }
 
@@ -97,8 +102,7 @@ QWidget *ThokForm::createItem(const Layout::Geometry &geometry)
         break;
     case Layout::Kind::Picture:
         widget = new PictureItem(
-            QImage(QString::fromLatin1(
-                geometry.item == Item::FlyImage ? Layout::flyPicture : Layout::splatPicture)),
+            QString::fromLatin1(geometry.item == Item::FlyImage ? Layout::flyPicture : Layout::splatPicture),
             this);
         break;
     case Layout::Kind::Rectangle:

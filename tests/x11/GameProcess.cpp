@@ -46,7 +46,7 @@ GameProcess::GameProcess(const QStringList &arguments)
     // The game's own window, not the report, which shares its caption.
     for (int attempt = 0; attempt < 100 && window_.isEmpty(); ++attempt) {
         const QStringList found
-            = run("xdotool", { "search", "--onlyvisible", "--pid", pid, "--name", "^Thok the fly$" })
+            = run("xdotool", { "search", "--all", "--onlyvisible", "--pid", pid, "--name", "^Thok the fly$" })
                   .split('\n');
         for (const QString &candidate : found) {
             if (!candidate.isEmpty() && run("xwininfo", { "-id", candidate }).contains("Width: 521"))

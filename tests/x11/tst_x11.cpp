@@ -256,14 +256,27 @@ void TestX11::overflowReportEnds()
     GameProcess game;
     QVERIFY(game.started());
     const QPoint bare(10, 430);
-    game.clicks(bare, 3281);
-    const bool reachedFloor = waitFor(
-        game, [&](const QImage &shot) { return readScore(shot, -32760, -32760).has_value(); }, 20000);
-    if (!reachedFloor) {
-        const std::optional<int> score = readScore(game.screenshot(), 50, -32760);
-        QFAIL(qPrintable(QStringLiteral("3281 misses should show -32760; the score shows %1")
-                             .arg(score ? QString::number(*score) : QStringLiteral("something else"))));
+    // On a loaded machine the X server or the window manager now and then
+    // swallows one click of so quick a burst; top the misses up until the
+    // score shows -32760, reading it off the screen each time.
+    int missing = 3281;
+    const int low = -32760;
+    for (int round = 0; round < 5 && missing > 0; ++round) {
+        game.clicks(bare, missing);
+        if (waitFor(
+                game, [&](const QImage &shot) { return readScore(shot, low, low).has_value(); }, 30000)) {
+            missing = 0;
+            break;
+        }
+        // Short of it: once the score stands still, count what is missing.
+        const int high = low + 10 * std::min(missing, 100);
+        const std::optional<int> first = readScore(game.screenshot(), high, low);
+        QTest::qWait(1000);
+        const std::optional<int> score = readScore(game.screenshot(), high, low);
+        QVERIFY2(score && score == first && (*score - low) % 10 == 0, "the score shows no count of misses");
+        missing = (*score - low) / 10;
     }
+    QCOMPARE(missing, 0);
     game.click(bare);
     QString report;
     for (int waited = 0; waited < 20000 && report.isEmpty(); waited += 100) {

@@ -1,0 +1,244 @@
+#!/usr/bin/env python3
+"""The game's figures beside a minimal Qt Widgets program's, measured in one run.
+
+Run through bench/run, which builds the programs and starts the X server:
+    bash bench/run [--quick] [startup] [pace] [idle] [growth]
+Every ratio is the game's figure over the baseline's."""
+
+import math
+import os
+import re
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+build = sys.argv[1]
+quick = "--quick" in sys.argv
+only = [a for a in sys.argv[2:] if not a.startswith("--")]
+bench = os.path.join(build, "bench")
+game_startup = os.path.join(bench, "thok-bench-startup")
+baseline_startup = os.path.join(bench, "thok-baseline-startup")
+game = os.path.join(build, "app", "thok-the-fly")
+baseline = os.path.join(bench, "thok-baseline")
+pace_binary = os.path.join(bench, "thok-bench-pace")
+growth_binary = os.path.join(bench, "thok-bench-growth")
+
+rows = []
+
+
+def row(figure, ours, floor, unit, target=None, ok=None):
+    ratio = ours / floor if floor else float("nan")
+    verdict = "" if ok is None else ("meets" if ok else "MISSES")
+    rows.append((figure, ours, floor, unit, ratio, target or "", verdict))
+
+
+def environment(platform):
+    env = dict(os.environ)
+    env["QT_QPA_PLATFORM"] = platform
+    return env
+
+
+def start_once(binary, platform):
+    """Wall time in ms and peak resident memory in kB of one start-up."""
+    begin = time.perf_counter()
+    process = subprocess.Popen([binary], env=environment(platform), stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(process.pid, 0)
+    wall = (time.perf_counter() - begin) * 1000
+    if status != 0:
+        sys.exit(f"{binary} ended with status {status}")
+    return wall, usage.ru_maxrss
+
+
+def instructions(binary, platform):
+    with tempfile.TemporaryDirectory() as folder:
+        result = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={folder}/out", binary],
+                                env=environment(platform), capture_output=True, text=True)
+    found = re.search(r"Collected : (\d+)", result.stderr)
+    return int(found.group(1)) if found else float("nan")
+
+
+def startup():
+    runs = 6 if quick else 25
+    for platform in ("xcb", "offscreen"):
+        walls = {game_startup: [], baseline_startup: []}
+        peaks = {game_startup: [], baseline_startup: []}
+        for binary in (game_startup, baseline_startup):
+            start_once(binary, platform)  # warm the caches
+        for _ in range(runs):
+            for binary in (game_startup, baseline_startup):  # interleaved
+                wall, peak = start_once(binary, platform)
+                walls[binary].append(wall)
+                peaks[binary].append(peak)
+        ours, floor = (statistics.median(walls[b]) for b in (game_startup, baseline_startup))
+        row(f"start-up to first paint, median of {runs} ({platform})", ours, floor, "ms",
+            "<= 1.30x" if platform == "xcb" else None, ours <= 1.3 * floor if platform == "xcb" else None)
+        ours, floor = (instructions(b, platform) for b in (game_startup, baseline_startup))
+        # The target holds under X11, where players run it; offscreen is for comparison.
+        xcb = platform == "xcb"
+        row(f"start-up instructions, callgrind ({platform})", ours / 1e6, floor / 1e6, "M",
+            "<= 1.30x" if xcb else None, ours <= 1.3 * floor if xcb else None)
+        ours, floor = (statistics.median(peaks[b]) for b in (game_startup, baseline_startup))
+        row(f"peak resident memory of a start-up ({platform})", ours / 1024, floor / 1024, "MiB", "<= 1.10x",
+            ours <= 1.1 * floor)
+
+
+def pace_figures(ticks_by_run):
+    """First tick's lateness, mean interval, median and largest deviation."""
+    figures = {}
+    for (who, interval), ticks in ticks_by_run.items():
+        times = [t / 1000 for t in ticks]  # ms from the switch-on
+        gaps = [b - a for a, b in zip(times, times[1:])]
+        deviations = [abs(times[0] - interval)] + [abs(g - interval) for g in gaps]
+        figures[(who, interval)] = (times[0], statistics.mean(gaps), statistics.median(deviations),
+                                    max(deviations))
+    return figures
+
+
+def pace(loaded):
+    count = 8 if quick else 32
+    busy = []
+    if loaded:
+        for _ in range(2):
+            busy.append(subprocess.Popen(["sh", "-c", "while :; do :; done"]))
+    try:
+        runs = {}
+        for who in ("game", "baseline"):
+            for interval in (600, 700, 800):
+                runs[(who, interval)] = subprocess.Popen([pace_binary, who, str(interval), str(count)],
+                                                         env=environment("offscreen"), stdout=subprocess.PIPE,
+                                                         stderr=subprocess.DEVNULL, text=True)
+        ticks = {key: [int(t) for t in p.communicate()[0].split()] for key, p in runs.items()}
+    finally:
+        for process in busy:
+            process.kill()
+            process.wait()
+    figures = pace_figures(ticks)
+    label = "two busy loops beside" if loaded else "idle machine"
+    for interval in (600, 700, 800):
+        g = figures[("game", interval)]
+        b = figures[("baseline", interval)]
+        prefix = f"pace {interval} ms, {count} ticks, {label}:"
+        row(f"{prefix} first tick after switch-on", g[0], b[0], "ms", f"{interval} +- 5", abs(g[0] - interval) <= 5)
+        row(f"{prefix} mean interval", g[1], b[1], "ms", f"{interval} +- 1", abs(g[1] - interval) <= 1)
+        row(f"{prefix} median deviation", g[2], b[2], "ms")
+        row(f"{prefix} largest deviation", g[3], b[3], "ms", "<= 5", g[3] <= 5)
+
+
+def task_stats(pid):
+    """CPU time in ns and wakeups, summed over the process's threads.
+
+    A wakeup is a voluntary switch: the thread went to sleep and was woken.
+    (schedstat's count of time slices also counts every preemption, which a
+    loaded machine multiplies.)"""
+    cpu = woken = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{task}/schedstat") as stat:
+            cpu += int(stat.read().split()[0])
+        with open(f"/proc/{pid}/task/{task}/status") as status:
+            for line in status:
+                if line.startswith("voluntary_ctxt_switches:"):
+                    woken += int(line.split()[1])
+    return cpu, woken
+
+
+def resident_kb(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def window_of(pid):
+    for _ in range(200):
+        found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", "."],
+                               capture_output=True, text=True).stdout.split()
+        if found:
+            return found[0]
+        time.sleep(0.05)
+    sys.exit(f"no window for {pid}")
+
+
+def click(window, x, y):
+    subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"], check=True)
+
+
+def measure(processes, seconds):
+    """CPU share, wakeups and resident memory at start and end of each process."""
+    before = {name: (task_stats(p.pid), resident_kb(p.pid)) for name, p in processes.items()}
+    time.sleep(seconds)
+    after = {name: (task_stats(p.pid), resident_kb(p.pid)) for name, p in processes.items()}
+    for process in processes.values():
+        process.send_signal(signal.SIGTERM)
+        process.wait()
+    result = {}
+    for name in processes:
+        (cpu0, woke0), rss0 = before[name]
+        (cpu1, woke1), rss1 = after[name]
+        result[name] = ((cpu1 - cpu0) / (seconds * 1e9) * 100, woke1 - woke0, rss0, rss1)
+    return result
+
+
+def idle():
+    seconds = 5 if quick else 30
+    # One game and its baseline at a time, side by side so that neither
+    # window covers the other, each left to settle before it is watched.
+    for playing in (False, True):
+        ours = "game, fly moving (800 ms)" if playing else "game, choosing a level"
+        floor = "baseline, 800 ms timer" if playing else "baseline, no timer"
+        baseline_process = subprocess.Popen([baseline, "800"] if playing else [baseline], env=environment("xcb"))
+        subprocess.run(["xdotool", "windowmove", window_of(baseline_process.pid), "560", "0"], check=True)
+        game_process = subprocess.Popen([game], env=environment("xcb"))
+        window = window_of(game_process.pid)
+        time.sleep(1)
+        if playing:
+            click(window, 260, 223)  # Easy
+            time.sleep(0.3)
+            click(window, 60, 392)  # Start
+        time.sleep(2)
+        result = measure({ours: game_process, floor: baseline_process}, seconds)
+        ticks = math.ceil(seconds * 1000 / 800) if playing else 0
+        g, b = result[ours], result[floor]
+        row(f"{ours}: CPU over {seconds} s", g[0], b[0], "% of a core", "< 0.1", g[0] < 0.1)
+        row(f"{ours}: wakeups over {seconds} s ({ticks} ticks)", g[1], b[1], "", f"<= {ticks}", g[1] <= ticks)
+        row(f"{ours}: resident memory at start", g[2] / 1024, b[2] / 1024, "MiB")
+        row(f"{ours}: resident memory at end", g[3] / 1024, b[3] / 1024, "MiB", "no growth", g[3] <= g[2])
+
+
+def growth_figures():
+    def run(who, events):
+        out = subprocess.run([growth_binary, who, str(events)], env=environment("offscreen"), capture_output=True,
+                             text=True, check=True).stdout.split()
+        return [int(v) for v in out]
+
+    events = 20000 if quick else 100000
+    g = run("game", events)
+    b = run("baseline", events)
+    row(f"growth: resident memory after 100 events", g[1] / 1024, b[1] / 1024, "MiB")
+    row(f"growth: resident memory after {events} events", g[2] / 1024, b[2] / 1024, "MiB", "no growth",
+        g[2] <= g[1] + 256)
+    row("growth: time per event, first 1000", g[3] / 1000, b[3] / 1000, "us")
+    row("growth: time per event, last 1000", g[4] / 1000, b[4] / 1000, "us", "flat", g[4] <= 1.25 * g[3])
+
+
+def main():
+    print(f"machine: {os.cpu_count()} cores; {time.strftime('%Y-%m-%d %H:%M')}", flush=True)
+    parts = {"startup": startup, "pace": lambda: (pace(loaded=False), pace(loaded=True)), "idle": idle,
+             "growth": growth_figures}
+    for name, part in parts.items():
+        if not only or name in only:
+            part()
+    width = max(len(r[0]) for r in rows)
+    print(f"{'figure':<{width}}  {'game':>10}  {'baseline':>10}  {'unit':<11}  {'ratio':>6}  {'target':<10}  verdict")
+    for figure, ours, floor, unit, ratio, target, verdict in rows:
+        print(f"{figure:<{width}}  {ours:>10.3f}  {floor:>10.3f}  {unit:<11}  {ratio:>6.2f}  {target:<10}  {verdict}")
+    missed = [r[0] for r in rows if r[6] == "MISSES"]
+    if missed:
+        print(f"\n{len(missed)} figure(s) miss their target")
+
+
+main()
