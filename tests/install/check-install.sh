@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# cmake --install into a scratch prefix: the desktop entry and the metainfo
+# pass their validators, the icons have their sizes, and the installed game
+# starts. Catches a file installed to the wrong place, or not at all.
+set -euo pipefail
+build="$1"
+id=org.thokthefly.ThokTheFly
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+
+cmake --install "$build" --prefix "$scratch/usr" >/dev/null
+share="$scratch/usr/share"
+desktop-file-validate "$share/applications/$id.desktop"
+grep -qx 'Categories=Game;ArcadeGame;' "$share/applications/$id.desktop"
+grep -qx "Icon=$id" "$share/applications/$id.desktop"
+appstreamcli validate --no-net "$share/metainfo/$id.metainfo.xml"
+for size in 48 64 128 256; do
+    icon="$share/icons/hicolor/${size}x${size}/apps/$id.png"
+    file "$icon" | grep -q "PNG image data, $size x $size" || { echo "not a $size-pixel icon: $icon" >&2; exit 1; }
+done
+
+QT_QPA_PLATFORM=offscreen "$scratch/usr/bin/thok-the-fly" &
+game=$!
+sleep 1
+kill -0 "$game" || { echo "the installed game did not keep running" >&2; exit 1; }
+kill "$game"
+wait "$game" 2>/dev/null || true
+echo "installed tree is sound"
