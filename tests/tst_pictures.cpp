@@ -330,25 +330,30 @@ void TestPictures::itemsShowTheirPicture()
 void TestPictures::splatLiesUnderTheRectangle()
 {
     // A splat in the top-left corner is hidden under the rectangle; a fly
-    // there is drawn whole, over it.
+    // there is drawn whole, over it. Points are in logical pixels, read off
+    // grabs in device pixels.
     WindowRig rig;
     QVERIFY(rig.ready);
+    const qreal ratio = rig.form->devicePixelRatioF();
+    const auto at = [ratio](const QImage &image, int x, int y) {
+        return image.pixelColor(QPoint(qFloor(x * ratio), qFloor(y * ratio)));
+    };
     rig.place(Item::SplatImage, QPoint(40, 40));
     rig.form->setShown(Item::SplatImage, true);
     QImage shown = rig.form->grab().toImage();
     for (const QPoint p : { QPoint(60, 60), QPoint(79, 90) })
-        QCOMPARE(shown.pixelColor(p), QColor(Qt::white));
+        QCOMPARE(at(shown, p.x(), p.y()), QColor(Qt::white));
     int inkOutside = 0;
     for (int y = 40; y < 81; ++y)
         for (int x = 81; x < 79 + 40; ++x)
-            inkOutside += shown.pixelColor(x, y) != QColor(Qt::white);
+            inkOutside += at(shown, x, y) != QColor(Qt::white);
     QVERIFY(inkOutside > 0);
 
     rig.place(Item::FlyImage, QPoint(40, 40));
     rig.form->setShown(Item::FlyImage, true);
     shown = rig.form->grab().toImage();
-    const QImage fly = rig.form->item(Item::FlyImage)->grab().toImage();
-    QCOMPARE(shown.copy(40, 40, 31, 33), fly.convertToFormat(shown.format()).copy(0, 0, 31, 33));
+    const QImage fly = rig.form->item(Item::FlyImage)->grab().toImage().convertToFormat(shown.format());
+    QCOMPARE(shown.copy(QRect(QPoint(qRound(40 * ratio), qRound(40 * ratio)), fly.size())), fly);
 }
 
 void TestPictures::renderForALook()

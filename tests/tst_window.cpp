@@ -57,6 +57,7 @@ private slots:
     void ending_data();
     void ending();
     void overflowReportStopsEverything();
+    void grabAtThisDensity();
     void renderForALook();
 };
 
@@ -448,6 +449,20 @@ void TestWindow::overflowReportStopsEverything()
     QCOMPARE(ended.count(), 1);
     QCOMPARE(ended.at(0).at(0).toInt(), 1);
     QCOMPARE(rig.caption(), QStringLiteral("-32760"));
+}
+
+void TestWindow::grabAtThisDensity()
+{
+    // Run again with QT_SCALE_FACTOR: the window keeps its size in logical
+    // pixels, and is drawn with as many more device pixels as the screen has.
+    WindowRig rig;
+    QVERIFY(rig.ready);
+    const qreal ratio = rig.form->devicePixelRatioF();
+    const QPixmap grab = rig.form->grab();
+    QCOMPARE(grab.devicePixelRatio(), ratio);
+    QCOMPARE(grab.size(), (QSizeF(521, 439) * ratio).toSize());
+    QCOMPARE(rig.form->size(), QSize(521, 439));
+    QVERIFY(grab.toImage().save(QStringLiteral("window-at-%1.png").arg(ratio)));
 }
 
 void TestWindow::renderForALook()

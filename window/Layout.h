@@ -135,6 +135,9 @@ inline constexpr Item autoSizedLabel = Item::TitleLabel;
 // Picture resources, drawn by window/pictures/draw_pictures.cpp.
 inline constexpr const char *flyPicture = ":/pictures/fly.bmp";
 inline constexpr const char *splatPicture = ":/pictures/splat.bmp";
+// What a screen reader calls the pictures, which have no caption.
+inline constexpr const char *flyName = "Fly";
+inline constexpr const char *splatName = "Splat";
 
 // Installed faces that stand in for the ones the layout names: Liberation
 // Sans has the metrics of Arial, and it is also the nearest plain sans serif.

@@ -1,12 +1,32 @@
 #include "PictureItem.h"
 
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 
-PictureItem::PictureItem(const QString &resource, QWidget *parent)
+namespace {
+
+// A screen reader should hear a picture, not a bare panel.
+QAccessibleInterface *accessiblePicture(const QString &className, QObject *object)
+{
+    if (className != QLatin1String("PictureItem") || !object->isWidgetType())
+        return nullptr;
+    // Qt's accessibility cache takes ownership of the interface.
+    return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Graphic);
+}
+
+}  // namespace
+
+PictureItem::PictureItem(const QString &name, const QString &resource, QWidget *parent)
     : QWidget(parent)
     , resource_(resource)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(accessiblePicture);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+    setAccessibleName(name);
     // Every pixel is drawn, white included: nothing beneath shows through.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

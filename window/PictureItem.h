@@ -12,7 +12,8 @@ class PictureItem : public QWidget {
     Q_OBJECT
 
 public:
-    PictureItem(const QString &resource, QWidget *parent);
+    // The name is what a screen reader calls the picture.
+    PictureItem(const QString &name, const QString &resource, QWidget *parent);
 
     const QImage &picture() const;
     // What the item paints: the picture at its size in device pixels.

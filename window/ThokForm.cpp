@@ -100,11 +100,12 @@ QWidget *ThokForm::createItem(const Layout::Geometry &geometry)
         // A label ignores a press, which would then reach the window as a miss.
         widget->setAttribute(Qt::WA_NoMousePropagation);
         break;
-    case Layout::Kind::Picture:
-        widget = new PictureItem(
-            QString::fromLatin1(geometry.item == Item::FlyImage ? Layout::flyPicture : Layout::splatPicture),
-            this);
+    case Layout::Kind::Picture: {
+        const bool fly = geometry.item == Item::FlyImage;
+        widget = new PictureItem(QString::fromLatin1(fly ? Layout::flyName : Layout::splatName),
+            QString::fromLatin1(fly ? Layout::flyPicture : Layout::splatPicture), this);
         break;
+    }
     case Layout::Kind::Rectangle:
         widget = new QWidget(this);
         setFill(widget, Layout::background);
@@ -134,6 +135,9 @@ void ThokForm::applyLooks()
         if (look.fill)
             setFill(widget, *look.fill);
         widget->setToolTip(QString::fromLatin1(look.tooltip));
+        // A screen reader gives the tooltip after the caption, which is the
+        // item's name; the score label's name follows its caption.
+        widget->setAccessibleDescription(widget->toolTip());
 
         if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
             button->setText(text);
