@@ -182,16 +182,21 @@ void ThokForm::orderTabs()
 
 void ThokForm::connectEvents()
 {
-    const auto clicked = [this](Item button) { return qobject_cast<QAbstractButton *>(item(button)); };
-    connect(clicked(Item::EasyOption), &QAbstractButton::clicked, this,
-        [this] { game_.chooseLevel(Level::Easy); });
-    connect(clicked(Item::NormalOption), &QAbstractButton::clicked, this,
-        [this] { game_.chooseLevel(Level::Normal); });
-    connect(clicked(Item::DifficultOption), &QAbstractButton::clicked, this,
-        [this] { game_.chooseLevel(Level::Difficult); });
-    connect(clicked(Item::StartButton), &QAbstractButton::clicked, this, [this] { game_.start(); });
-    connect(clicked(Item::ReStartButton), &QAbstractButton::clicked, this, [this] { game_.restart(); });
-    connect(clicked(Item::EndButton), &QAbstractButton::clicked, this, &QWidget::close);
+    const auto button = [this](Item item) { return qobject_cast<QAbstractButton *>(this->item(item)); };
+    // A level is chosen when its button becomes the chosen one, by the mouse,
+    // the keys or a screen reader's action (which toggles, and clicks nothing).
+    const auto chooses = [this, &button](Item option, Level level) {
+        connect(button(option), &QAbstractButton::toggled, this, [this, level](bool chosen) {
+            if (chosen)
+                game_.chooseLevel(level);
+        });
+    };
+    chooses(Item::EasyOption, Level::Easy);
+    chooses(Item::NormalOption, Level::Normal);
+    chooses(Item::DifficultOption, Level::Difficult);
+    connect(button(Item::StartButton), &QAbstractButton::clicked, this, [this] { game_.start(); });
+    connect(button(Item::ReStartButton), &QAbstractButton::clicked, this, [this] { game_.restart(); });
+    connect(button(Item::EndButton), &QAbstractButton::clicked, this, &QWidget::close);
     connect(picture(Item::FlyImage), &PictureItem::pressed, this, [this] { game_.hit(); });
     connect(timer1_, &QTimer::timeout, this, [this] { game_.tick(); });
 }

@@ -175,18 +175,25 @@ void TestX11::playAGame()
     playing.save(QStringLiteral("x11-playing.png"));  // for a person to look at
     QVERIFY(showsLikeReference(playing, Item::ReStartButton));  // hidden: the bare window there
 
-    // Hit it. It may jump between the look and the click, or sit where the
-    // splat would hide the score: then look again.
+    // Hit it. It may jump between the look and the click, or sit where its
+    // splat would lie under the text of a label, under the rectangle or
+    // under End, where the splat cannot be seen whole: then look again.
     std::optional<QPoint> hit;
-    const QRect keepClear = reference_.item(Item::DisplayLabel)->geometry().adjusted(-40, -42, 0, 0)
-        | reference_.item(Item::EndButton)->geometry().adjusted(-32, -34, 0, 0);
+    const auto clear = [this](QPoint fly) {
+        const QRect splat(fly, reference_.item(Item::SplatImage)->size());
+        for (const Item item :
+            { Item::TitleLabel, Item::Shape1, Item::Label2, Item::DisplayLabel, Item::EndButton })
+            if (splat.intersects(reference_.item(item)->geometry()))
+                return false;
+        return true;
+    };
     for (int attempt = 0; attempt < 20 && !hit; ++attempt) {
         std::optional<QPoint> fly;
         QVERIFY(waitFor(
             game,
             [&](const QImage &shot) {
                 fly = findFly(shot);
-                return fly && !keepClear.contains(*fly);
+                return fly && clear(*fly);
             },
             10000));
         game.click(*fly + QPoint(15, 16));

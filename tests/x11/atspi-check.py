@@ -1,0 +1,103 @@
+#!/usr/bin/python3
+"""The real game on the desktop's accessibility bus (AT-SPI), read as a
+screen reader reads it: the items with their roles and names, the score,
+a level and Start pressed through their actions, and the score again after
+a real click. Catches items a screen reader cannot find, name or press.
+
+    atspi-check.py GAME   (on an X display, inside a D-Bus session)"""
+
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+game_path = sys.argv[1]
+environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+game = subprocess.Popen([game_path], env=environment)
+
+
+def fail(message):
+    game.kill()
+    sys.exit(f"FAIL: {message}")
+
+
+def find_application():
+    for _ in range(100):
+        for application in pyatspi.Registry.getDesktop(0):
+            if application is not None and application.name == "thok-the-fly":
+                return application
+        time.sleep(0.1)
+    fail("the game is not on the accessibility bus")
+
+
+def items(node):
+    """Every accessible below node, as (role, name, accessible)."""
+    found = []
+    for child in node:
+        if child is None:
+            continue
+        found.append((child.getRoleName(), child.name, child))
+        found.extend(items(child))
+    return found
+
+
+def named(role, name):
+    for r, n, accessible in items(application):
+        if r == role and n == name:
+            return accessible
+    fail(f"no {role} named {name!r}; found {[(r, n) for r, n, _ in items(application)]}")
+
+
+def showing(accessible):
+    return accessible.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def wait_for(condition, what):
+    for _ in range(50):
+        if condition():
+            return
+        time.sleep(0.1)
+    fail(what)
+
+
+application = find_application()
+windows = [child for child in application if child is not None]
+if not windows or windows[0].name != "Thok the fly":
+    fail(f"no window named 'Thok the fly': {[w.name for w in windows]}")
+
+expected = [
+    ("push button", "End"), ("push button", "Start"), ("push button", "ReStart"),
+    ("radio button", "Easy"), ("radio button", "Normal"), ("radio button", "Difficult"),
+    ("label", "Thok the Fly Game"), ("label", "Choose level of difficulty"), ("label", "Score:"),
+    ("label", " 50"), ("image", "Fly"), ("image", "Splat"),
+]
+for role, name in expected:
+    named(role, name)
+print("items:", sorted({(r, n) for r, n, _ in items(application) if n}))
+if named("push button", "End").description != "Click to end game":
+    fail("End has no description")
+
+# Choose a level and start, through the items' actions.
+easy = named("radio button", "Easy")
+easy.queryAction().doAction(0)
+start = named("push button", "Start")
+wait_for(lambda: showing(start), "Start did not show after a level was chosen")
+start.queryAction().doAction(0)
+fly = named("image", "Fly")
+wait_for(lambda: showing(fly), "the fly did not show after Start")
+
+# A real click on the bare window: a miss, which the score label's name tells.
+window = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(game.pid), "--name",
+                         "^Thok the fly$"], capture_output=True, text=True).stdout.split()[0]
+score = named("label", " 50")
+subprocess.run(["xdotool", "mousemove", "--window", window, "10", "430", "click", "1"], check=True)
+# The label lags one jump behind while the fly moves; a miss shows the whole score.
+wait_for(lambda: score.name not in (" 50", " 48") and score.name.strip().lstrip("-").isdigit()
+         and int(score.name) <= 40, f"the score did not change after a miss: {score.name!r}")
+print("score after a miss:", repr(score.name))
+
+game.terminate()
+game.wait()
+print("accessibility bus: all items found, named and pressed")
