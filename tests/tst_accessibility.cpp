@@ -72,8 +72,9 @@ void TestAccessibility::scoreNameFollowsTheCaption()
     rig.click(QPoint(10, 430));
     QCOMPARE(score->text(QAccessible::Name), QStringLiteral(" 40"));
     // The window's own name is its caption.
-    QCOMPARE(QAccessible::queryAccessibleInterface(rig.form.get())->text(QAccessible::Name),
-        QStringLiteral("Thok the fly"));
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(rig.form.get());
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Thok the fly"));
+    QCOMPARE(window->role(), QAccessible::Window);
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -6,13 +6,19 @@
 
 namespace {
 
-// A screen reader should hear a picture, not a bare panel.
-QAccessibleInterface *accessiblePicture(const QString &className, QObject *object)
+// A screen reader should hear a picture, and the game's window as a window,
+// not as bare panels.
+QAccessibleInterface *accessibleRole(const QString &className, QObject *object)
 {
-    if (className != QLatin1String("PictureItem") || !object->isWidgetType())
+    if (!object->isWidgetType())
         return nullptr;
+    auto *widget = static_cast<QWidget *>(object);
     // Qt's accessibility cache takes ownership of the interface.
-    return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Graphic);
+    if (className == QLatin1String("PictureItem"))
+        return new QAccessibleWidget(widget, QAccessible::Graphic);
+    if (className == QLatin1String("ThokForm"))
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    return nullptr;
 }
 
 }  // namespace
@@ -22,7 +28,7 @@ PictureItem::PictureItem(const QString &name, const QString &resource, QWidget *
     , resource_(resource)
 {
     static const bool factoryInstalled = [] {
-        QAccessible::installFactory(accessiblePicture);
+        QAccessible::installFactory(accessibleRole);
         return true;
     }();
     Q_UNUSED(factoryInstalled);

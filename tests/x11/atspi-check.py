@@ -64,8 +64,8 @@ def wait_for(condition, what):
 
 application = find_application()
 windows = [child for child in application if child is not None]
-if not windows or windows[0].name != "Thok the fly":
-    fail(f"no window named 'Thok the fly': {[w.name for w in windows]}")
+if not windows or windows[0].name != "Thok the fly" or windows[0].getRoleName() != "frame":
+    fail(f"no frame named 'Thok the fly': {[(w.getRoleName(), w.name) for w in windows]}")
 
 expected = [
     ("push button", "End"), ("push button", "Start"), ("push button", "ReStart"),
