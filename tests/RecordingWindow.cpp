@@ -1,14 +1,6 @@
 #include "RecordingWindow.h"
 
-#include <array>
-
-QString RecordingWindow::name(Item item)
-{
-    static const std::array<const char *, itemCount> names { "ReStartButton", "DifficultOption",
-        "NormalOption", "EasyOption", "EndButton", "StartButton", "Label4", "FlyImage", "TitleLabel",
-        "Shape1", "Label3", "Label2", "DisplayLabel", "SplatImage" };
-    return QString::fromLatin1(names[static_cast<int>(item)]);
-}
+#include "ItemNames.h"
 
 RecordingWindow::RecordingWindow()
 {
@@ -21,13 +13,13 @@ RecordingWindow::RecordingWindow()
 
 void RecordingWindow::setShown(Item item, bool on)
 {
-    operations << QStringLiteral("%1 %2").arg(on ? "show" : "hide", name(item));
+    operations << QStringLiteral("%1 %2").arg(on ? "show" : "hide", nameOf(item));
     shown[item] = on;
 }
 
 void RecordingWindow::movePicture(Item picture, Place place)
 {
-    operations << QStringLiteral("move %1 %2 %3").arg(name(picture)).arg(place.left).arg(place.top);
+    operations << QStringLiteral("move %1 %2 %3").arg(nameOf(picture)).arg(place.left).arg(place.top);
     places[picture] = place;
 }
 

@@ -15,8 +15,6 @@ public:
     // Shown as the window opens, before any input.
     RecordingWindow();
 
-    static QString name(Item item);
-
     void setShown(Item item, bool shown) override;
     void movePicture(Item picture, Place place) override;
     Place picturePlace(Item picture) const override;

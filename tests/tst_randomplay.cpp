@@ -1,3 +1,4 @@
+#include "ItemNames.h"
 #include "WindowRig.h"
 
 #include <QAbstractButton>
@@ -77,14 +78,6 @@ struct Model {
 };
 
 enum class Kind { Button, Label, Picture, Rectangle };
-
-QString nameOf(Item item)
-{
-    static const char *const names[] = { "ReStartButton", "DifficultOption", "NormalOption", "EasyOption",
-        "EndButton", "StartButton", "Label4", "FlyImage", "TitleLabel", "Shape1", "Label3", "Label2",
-        "DisplayLabel", "SplatImage" };
-    return QString::fromLatin1(names[static_cast<int>(item)]);
-}
 
 struct Spot {
     Item item;

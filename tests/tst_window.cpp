@@ -1,3 +1,4 @@
+#include "ItemNames.h"
 #include "WindowRig.h"
 
 #include <QAbstractButton>
@@ -11,14 +12,6 @@
 #include <functional>
 
 namespace {
-
-QString nameOf(Item item)
-{
-    static const char *const names[] = { "ReStartButton", "DifficultOption", "NormalOption", "EasyOption",
-        "EndButton", "StartButton", "Label4", "FlyImage", "TitleLabel", "Shape1", "Label3", "Label2",
-        "DisplayLabel", "SplatImage" };
-    return QString::fromLatin1(names[static_cast<int>(item)]);
-}
 
 // Puts the real window in a phase of play by calling its handlers.
 void enterPhase(ThokForm &form, const QString &phase)
