@@ -152,6 +152,9 @@ void TestX11::opensAsItsWindowDraws()
 
 void TestX11::playAGame()
 {
+    // Catches real X input that the game handles otherwise than in-process
+    // tests drive it: a double click lost, a level, Start, the fly or
+    // ReStart not taking its click, the splat away from the fly.
     GameProcess game;
     QVERIFY(game.started());
     const QPoint bare(10, 430);
