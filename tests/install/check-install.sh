@@ -19,10 +19,5 @@ for size in 48 64 128 256; do
     file "$icon" | grep -q "PNG image data, $size x $size" || { echo "not a $size-pixel icon: $icon" >&2; exit 1; }
 done
 
-QT_QPA_PLATFORM=offscreen "$scratch/usr/bin/thok-the-fly" &
-game=$!
-sleep 1
-kill -0 "$game" || { echo "the installed game did not keep running" >&2; exit 1; }
-kill "$game"
-wait "$game" 2>/dev/null || true
+"$(dirname "${BASH_SOURCE[0]}")/starts-offscreen.sh" "$scratch/usr/bin/thok-the-fly"
 echo "installed tree is sound"

@@ -19,10 +19,5 @@ apt-get install --simulate "$deb" | grep -q '^Inst thok-the-fly' || { echo "apt 
 dpkg-deb -x "$deb" "$scratch/root"
 test -x "$scratch/root/usr/bin/thok-the-fly"
 test -f "$scratch/root/usr/share/applications/org.thokthefly.ThokTheFly.desktop"
-QT_QPA_PLATFORM=offscreen "$scratch/root/usr/bin/thok-the-fly" &
-game=$!
-sleep 1
-kill -0 "$game" || { echo "the unpacked game did not keep running" >&2; exit 1; }
-kill "$game"
-wait "$game" 2>/dev/null || true
+"$(dirname "${BASH_SOURCE[0]}")/starts-offscreen.sh" "$scratch/root/usr/bin/thok-the-fly"
 echo "package is sound: $(basename "$deb")"
