@@ -35,10 +35,7 @@ int main(int argc, char **argv)
         return 2;
     const bool game = QByteArray(argv[1]) == "game";
     const long events = QByteArray(argv[2]).toLong();
-    static char programName[] = "thok-bench-growth";
-    static char *arguments[] = { programName, nullptr };
-    int argumentCount = 1;
-    QApplication application(argumentCount, arguments);
+    QApplication application(argc, argv);
 
     ThokForm form;
     QWidget bare;

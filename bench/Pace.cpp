@@ -19,10 +19,7 @@ int main(int argc, char **argv)
     const bool game = QByteArray(argv[1]) == "game";
     const int interval = QByteArray(argv[2]).toInt();
     const int ticks = QByteArray(argv[3]).toInt();
-    static char programName[] = "thok-bench-pace";
-    static char *arguments[] = { programName, nullptr };
-    int argumentCount = 1;
-    QApplication application(argumentCount, arguments);
+    QApplication application(argc, argv);
 
     ThokForm form;
     QTimer bare;

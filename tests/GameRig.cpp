@@ -35,9 +35,9 @@ void GameRig::run(const QList<Event> &events)
         run(event);
 }
 
-bool GameRig::playTo(int target, Event level)
+bool GameRig::playTo(int target)
 {
-    run({ Event::Load, level, Event::Start });
+    run({ Event::Load, Event::Easy, Event::Start });
     // Go down first and climb last, so that no step passes the target.
     const int hits = target > ThokGame::startScore
         ? (target - ThokGame::startScore + ThokGame::hitReward - 1) / ThokGame::hitReward

@@ -13,10 +13,10 @@ struct GameRig {
     GameRig();
     void run(Event event);
     void run(const QList<Event> &events);
-    // Loads, starts at the given level and brings the score to the target
+    // Loads, starts at the easy level and brings the score to the target
     // by hits, misses and jumps; afterwards play is on. Returns false if
     // the target cannot be reached that way.
-    bool playTo(int target, Event level = Event::Easy);
+    bool playTo(int target);
     // "choosing", "playing" or "after hit", read from what is shown and the
     // timer alone; "inconsistent" when they fit no phase.
     QString phase() const;

@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include <functional>
 #include <set>
 
 namespace {

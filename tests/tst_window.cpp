@@ -9,8 +9,6 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-#include <functional>
-
 namespace {
 
 // Puts the real window in a phase of play by calling its handlers.
