@@ -264,12 +264,17 @@ struct Spot {
     double cx, cy, rx, ry;
 };
 
+constexpr Colour rimCrimson { 149, 0, 38 };
+constexpr int rimShades = 17;
+
 Colour darkCrimson(int shade)
 {
-    // Seventeen shades from 149, 0, 38 toward black, blue a quarter of red.
-    const double red = 149.0 * (17 - shade) / 17.0;
-    return { static_cast<std::uint8_t>(std::lround(red)), 0,
-        static_cast<std::uint8_t>(std::lround(red / 4.0)) };
+    // The rim's lightest colour darkened in even steps toward black, red and
+    // blue together, so that every shade keeps its quarter of blue.
+    const auto darkened = [shade](std::uint8_t level) {
+        return static_cast<std::uint8_t>(std::lround(double(level) * (rimShades - shade) / rimShades));
+    };
+    return { darkened(rimCrimson.red), 0, darkened(rimCrimson.blue) };
 }
 
 Colour grey(int shade)
@@ -407,7 +412,7 @@ Canvas drawSplat()
     const auto spotShade = [](double depth, int x, int y) {
         // Deeper into the rim is darker; the grain spreads the shades out.
         const double s = (1.0 - depth) * 14.0 + grain(x, y, 11) * 3.0;
-        return std::min(16, std::max(0, static_cast<int>(s)));
+        return std::min(rimShades - 1, std::max(0, static_cast<int>(s)));
     };
     for (const Spot &spot : spots) {
         for (int y = 0; y < height; ++y)
