@@ -428,6 +428,7 @@ void TestWindow::overflowReportStopsEverything()
         timerStopped = !rig.form->timer()->isActive();
         // The desktop keeps a window's own box over it, and places it there.
         overTheWindow = box->windowHandle()->transientParent() == rig.form->windowHandle();
+        // The window is disabled, but not its box.
         boxTakesInput = box->isEnabled();
         // Neither a tick nor a click on the bare window nor the fly may count
         // now, nor a screen reader pressing End.

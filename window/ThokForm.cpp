@@ -269,6 +269,7 @@ void ThokForm::reportError(std::string_view message)
     // game may happen: the timer stops, and the modal box holds back the
     // mouse and keys. A screen reader's actions press and choose buttons
     // without any input event, past the box; a disabled window refuses them.
+    // Disabled before the box is made, which it would otherwise disable too.
     timer1_->stop();
     setEnabled(false);
     // Its parent makes it the window's own: the desktop puts it over the
