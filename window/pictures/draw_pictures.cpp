@@ -538,7 +538,7 @@ int main(int argc, char **argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const bool shares = arguments.size() == 2 && arguments[1] == "--shares";
-    if (arguments.empty() || arguments.size() > 2 || (arguments.size() == 2 && !shares)) {
+    if (arguments.size() != (shares ? 2u : 1u)) {
         std::fprintf(stderr, "usage: draw-pictures <folder> [--shares]\n");
         return 2;
     }
