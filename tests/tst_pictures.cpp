@@ -48,7 +48,8 @@ Shade shadeOf(QColor c)
         return Shade::Crimson;
     if (c.red() == c.green() && c.green() == c.blue() && c.red() >= 28 && c.red() <= 177)
         return Shade::Grey;
-    if (c.green() == 0 && c.red() <= 149 && qAbs(c.blue() * 4 - c.red()) <= 4)
+    // 149, 0, 38 darkened toward black: blue keeps within one step of 38/149 of red.
+    if (c.green() == 0 && c.red() <= 149 && qAbs(c.blue() * 149 - c.red() * 38) <= 149)
         return Shade::DarkCrimson;
     return Shade::Other;
 }
@@ -249,6 +250,14 @@ void TestPictures::splatDetails()
             }
     }
     QCOMPARE(reached.size(), crimson.size());
+    // The spots' rims darken from 149, 0, 38 exactly.
+    QColor lightestRim(Qt::black);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (const QColor c = pixel(splat, x, y);
+                shadeOf(c) == Shade::DarkCrimson && c.red() > lightestRim.red())
+                lightestRim = c;
+    QCOMPARE(lightestRim, QColor(149, 0, 38));
     // The antenna hooks, black, at rows 1 to 3 either side of the top lobe.
     for (const int x : { 32, 48 })
         QCOMPARE(pixel(splat, x, 2), QColor(Qt::black));

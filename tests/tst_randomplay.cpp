@@ -129,7 +129,6 @@ private:
     void doubleClick(QPoint point);
     void key(Qt::Key key);
     void tick();
-    void afterEvent();
     void check(const QString &what);
     QString history() const;
 

@@ -2,6 +2,7 @@
 #include "WindowRig.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
 #include <QLabel>
@@ -415,6 +416,8 @@ void TestWindow::overflowReportStopsEverything()
 
     QString reported;
     bool timerStopped = false;
+    bool overTheWindow = false;
+    bool boxTakesInput = false;
     int scoreWhileShown = 0;
     int endedWhileShown = -1;
     QTimer::singleShot(0, rig.form.get(), [&] {
@@ -423,10 +426,19 @@ void TestWindow::overflowReportStopsEverything()
             return;
         reported = box->text();
         timerStopped = !rig.form->timer()->isActive();
-        // Neither a tick nor a click on the bare window nor the fly may count now.
+        // The desktop keeps a window's own box over it, and places it there.
+        overTheWindow = box->windowHandle()->transientParent() == rig.form->windowHandle();
+        // The window is disabled, but not its box.
+        boxTakesInput = box->isEnabled();
+        // Neither a tick nor a click on the bare window nor the fly may count
+        // now, nor a screen reader pressing End.
         QTest::qWait(30);
         rig.click(QPoint(10, 430));
         rig.click(rig.form->item(Item::FlyImage)->geometry().center());
+        QAccessible::queryAccessibleInterface(rig.form->item(Item::EndButton))
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::pressAction());
+        QTest::qWait(300);
         scoreWhileShown = rig.score();
         endedWhileShown = int(ended.count());
         box->accept();
@@ -435,6 +447,8 @@ void TestWindow::overflowReportStopsEverything()
 
     QVERIFY2(reported.contains(QLatin1String("Overflow")), qPrintable(reported));
     QVERIFY(timerStopped);
+    QVERIFY(overTheWindow);
+    QVERIFY(boxTakesInput);
     QCOMPARE(scoreWhileShown, -32760);
     QCOMPARE(endedWhileShown, 0);
     QCOMPARE(ended.count(), 1);

@@ -5,9 +5,9 @@
 #include <array>
 #include <optional>
 
-// The window's layout, as the game was drawn: places and sizes in twips
-// (1/1440 inch), fonts in points. Nothing else in the program holds a layout
-// number; toPixels() turns twips into Qt's device-independent pixels.
+// The window's layout: places and sizes in twips (1/1440 inch), fonts in
+// points. Nothing else in the program holds a layout number; toPixels() turns
+// twips into Qt's device-independent pixels.
 namespace Layout {
 
 inline constexpr int twipsPerPixel = 15;  // 96 dots per inch
@@ -82,10 +82,16 @@ inline constexpr std::array<Geometry, itemCount> items { {
     { Item::SplatImage, "SplatImage", Kind::Picture, 7080, 3840, 585, 615, false, noTabIndex },
 } };
 
-constexpr const Geometry &geometry(Item item)
-{
-    return items[static_cast<int>(item)];
-}
+// Each item once, in the order of Item: the window keeps its items by Item,
+// and one left out would be missing from the window.
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i].item != static_cast<Item>(i))
+                return false;
+        return true;
+    }(),
+    "the layout lists the items in the order of Item");
 
 struct Font {
     const char *face;
@@ -102,7 +108,9 @@ struct Look {
     std::optional<Font> font;
     std::optional<Rgb> colour;
     std::optional<Rgb> fill;  // none for a transparent label
-    Align align;
+    // None for the buttons, which keep the platform's: the text in the middle
+    // of a push button, a radio button's round mark on the left, text beside it.
+    std::optional<Align> align;
     const char *tooltip;  // empty for none
 };
 
@@ -112,16 +120,14 @@ inline constexpr Font arial32Bold { "Arial", 32.25, 700 };
 inline constexpr Font sansSerif30 { "MS Sans Serif", 30, 400 };
 
 inline constexpr std::array<Look, 11> looks { {
-    { Item::ReStartButton, "ReStart", {}, {}, {}, Align::Left, "Click to get another fly" },
-    { Item::DifficultOption, "Difficult", arial12Bold, navy, background, Align::Left, "Expert level" },
-    { Item::NormalOption, "Normal", arial12Bold, navy, background, Align::Left, "Standard level" },
-    { Item::EasyOption, "Easy", arial12Bold, navy, background, Align::Left, "Beginner level" },
-    { Item::EndButton, "End", {}, {}, {}, Align::Left, "Click to end game" },
-    { Item::StartButton, "Start", {}, {}, {}, Align::Left, "Click to start game" },
+    { Item::ReStartButton, "ReStart", {}, {}, {}, {}, "Click to get another fly" },
+    { Item::DifficultOption, "Difficult", arial12Bold, navy, background, {}, "Expert level" },
+    { Item::NormalOption, "Normal", arial12Bold, navy, background, {}, "Standard level" },
+    { Item::EasyOption, "Easy", arial12Bold, navy, background, {}, "Beginner level" },
+    { Item::EndButton, "End", {}, {}, {}, {}, "Click to end game" },
+    { Item::StartButton, "Start", {}, {}, {}, {}, "Click to start game" },
     { Item::Label4,
-        "Use your mouse to click on the fly +50 points for a hit; -10 points a miss -2 points every time the "
-        "fly "
-        "moves",
+        "Use your mouse to click on the fly +50 points for a hit; -10 points a miss -2 points every time the fly moves",
         arial14Bold, blue, white, Align::Centre, "" },
     { Item::TitleLabel, "Thok the Fly Game", arial32Bold, red, {}, Align::Left, "" },
     { Item::Label3, "Choose level of difficulty", arial14Bold, navy, {}, Align::Centre, "" },

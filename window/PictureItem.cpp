@@ -1,37 +1,12 @@
 #include "PictureItem.h"
 
-#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
-
-namespace {
-
-// A screen reader should hear a picture, and the game's window as a window,
-// not as bare panels.
-QAccessibleInterface *accessibleRole(const QString &className, QObject *object)
-{
-    if (!object->isWidgetType())
-        return nullptr;
-    auto *widget = static_cast<QWidget *>(object);
-    // Qt's accessibility cache takes ownership of the interface.
-    if (className == QLatin1String("PictureItem"))
-        return new QAccessibleWidget(widget, QAccessible::Graphic);
-    if (className == QLatin1String("ThokForm"))
-        return new QAccessibleWidget(widget, QAccessible::Window);
-    return nullptr;
-}
-
-}  // namespace
 
 PictureItem::PictureItem(const QString &name, const QString &resource, QWidget *parent)
     : QWidget(parent)
     , resource_(resource)
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(accessibleRole);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
     setAccessibleName(name);
     // Every pixel is drawn, white included: nothing beneath shows through.
     setAttribute(Qt::WA_OpaquePaintEvent);

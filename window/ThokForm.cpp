@@ -3,6 +3,7 @@
 #include "PictureItem.h"
 #include "WholeButton.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -42,6 +43,21 @@ QRect pixelRect(const Layout::Geometry &geometry)
         toPixels(geometry.height) };
 }
 
+// A screen reader should hear the window as a window and a picture as a
+// picture, not as bare panels.
+QAccessibleInterface *accessibleRole(const QString &className, QObject *object)
+{
+    if (!object->isWidgetType())
+        return nullptr;
+    auto *widget = static_cast<QWidget *>(object);
+    // Qt's accessibility cache takes ownership of the interface.
+    if (className == QLatin1String("ThokForm"))
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    if (className == QLatin1String("PictureItem"))
+        return new QAccessibleWidget(widget, QAccessible::Graphic);
+    return nullptr;
+}
+
 void setFill(QWidget *widget, Layout::Rgb rgb)
 {
     // Buttons fill with their Button role, everything else with Window.
@@ -56,6 +72,12 @@ void setFill(QWidget *widget, Layout::Rgb rgb)
 ThokForm::ThokForm(QWidget *parent)
     : QWidget(parent)
 {
+    // Once for the program, however many windows the tests make.
+    static const bool rolesInstalled = [] {
+        QAccessible::installFactory(accessibleRole);
+        return true;
+    }();
+    Q_UNUSED(rolesInstalled);
     setObjectName(QStringLiteral("ThokForm"));
     setWindowTitle(QString::fromLatin1(Layout::caption));
     // No item follows a change of size, so the window keeps its own.
@@ -243,12 +265,17 @@ void ThokForm::setTimerRunning(bool running)
 
 void ThokForm::reportError(std::string_view message)
 {
-    // While the report is up its own event loop runs: stop the timer and
-    // refuse every click, so that nothing more of the game happens.
+    // While the report is up its own event loop runs, and nothing more of the
+    // game may happen: the timer stops, and the modal box holds back the
+    // mouse and keys. A screen reader's actions press and choose buttons
+    // without any input event, past the box; a disabled window refuses them.
+    // Disabled before the box is made, which it would otherwise disable too.
     timer1_->stop();
     setEnabled(false);
+    // Its parent makes it the window's own: the desktop puts it over the
+    // window and keeps it there.
     QMessageBox box(QMessageBox::Critical, QString::fromLatin1(Layout::caption),
-        QString::fromLatin1(message.data(), static_cast<qsizetype>(message.size())), QMessageBox::Ok);
+        QString::fromLatin1(message.data(), static_cast<qsizetype>(message.size())), QMessageBox::Ok, this);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
     emit ended(1);

@@ -111,11 +111,6 @@ void GameProcess::clicks(QPoint point, int count) const
             "--repeat", QString::number(count), "--delay", "2", "1" });
 }
 
-void GameProcess::key(const QString &name) const
-{
-    run("xdotool", { "key", name });
-}
-
 QString GameProcess::title() const
 {
     return run("xdotool", { "getwindowname", window_ });

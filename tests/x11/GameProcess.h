@@ -23,7 +23,6 @@ public:
     // Clicks at a point of the client area with real X input events.
     void click(QPoint point, int button = 1) const;
     void clicks(QPoint point, int count) const;
-    void key(const QString &name) const;
     // Waits for the game to end; its exit status, or -1 if it did not end.
     int waitForExit(int milliseconds = 5000);
     // The files and folders the game left in its own folders.

@@ -1,6 +1,8 @@
 // Draws the game's two pictures, the fly and the splat, and writes them as
 // 79 x 90 pixel, 24-bit uncompressed bitmaps. Run it to remake the files:
 //     draw-pictures window/pictures
+// and add --shares to print each colour's share of the pixels, to check a
+// change against the shares the pictures keep.
 // Every shape is made of a few primitives on a pixel grid, so a change to
 // the drawing is a change to a number here.
 
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -264,12 +267,17 @@ struct Spot {
     double cx, cy, rx, ry;
 };
 
+constexpr Colour rimCrimson { 149, 0, 38 };
+constexpr int rimShades = 17;
+
 Colour darkCrimson(int shade)
 {
-    // Seventeen shades from 149, 0, 38 toward black, blue a quarter of red.
-    const double red = 149.0 * (17 - shade) / 17.0;
-    return { static_cast<std::uint8_t>(std::lround(red)), 0,
-        static_cast<std::uint8_t>(std::lround(red / 4.0)) };
+    // The rim's lightest colour darkened in even steps toward black, red and
+    // blue together, so that every shade keeps its quarter of blue.
+    const auto darkened = [shade](std::uint8_t level) {
+        return static_cast<std::uint8_t>(std::lround(double(level) * (rimShades - shade) / rimShades));
+    };
+    return { darkened(rimCrimson.red), 0, darkened(rimCrimson.blue) };
 }
 
 Colour grey(int shade)
@@ -313,9 +321,19 @@ void keepLargestCrimsonPiece(Canvas &splat)
             splat.set(at % width, at / width, white);
 }
 
-Canvas drawSplat()
+// Crimson pixels in the 3 x 3 square around a pixel, the pixel included.
+int crimsonAround(const Canvas &canvas, int x, int y)
 {
-    Canvas splat;
+    int around = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            around += canvas.at(x + dx, y + dy) == crimson;
+    return around;
+}
+
+// A round blot with lobes spread out from its middle in every direction.
+void drawBlot(Canvas &splat)
+{
     splat.ellipse(40, 47, 30, 30, crimson);
     constexpr std::array<Lobe, 9> lobes { {
         { 39.5, 40, 39.5, -4, 16, 8 },  // straight up, through the top edge
@@ -330,16 +348,16 @@ Canvas drawSplat()
     } };
     for (const Lobe &lobe : lobes)
         drawLobe(splat, lobe);
+}
 
-    // Ragged edges: nibble the outline and let a little grow out.
+// Nibbles the outline and lets a little grow out.
+void raggedEdge(Canvas &splat)
+{
     for (int pass = 0; pass < 2; ++pass) {
-        Canvas before = splat;
+        const Canvas before = splat;
         for (int y = 1; y < height - 1; ++y)
             for (int x = 1; x < width - 1; ++x) {
-                int around = 0;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx)
-                        around += before.at(x + dx, y + dy) == crimson;
+                const int around = crimsonAround(before, x, y);
                 const double g = grain(x, y, pass);
                 if (before.at(x, y) == crimson && around <= 6 && g < 0.22)
                     splat.set(x, y, white);
@@ -347,21 +365,30 @@ Canvas drawSplat()
                     splat.set(x, y, crimson);
             }
     }
+}
 
-    // Two thin tendrils at the lower right, drawn after the edge is made
-    // ragged so that they stay whole; the second reaches the right edge.
+// Two thin tendrils at the lower right, drawn after the edge is made ragged
+// so that they stay whole; the second reaches the right edge.
+void drawTendrils(Canvas &splat)
+{
     drawLobe(splat, { 55, 60, 70, 76, 5, 2.6 });
     drawLobe(splat, { 56, 62, 79.5, 77.5, 4, 2.6 });
+}
 
-    // A few white holes between lobes.
+// A few white holes between lobes.
+void punchHoles(Canvas &splat)
+{
     for (const auto &[x, y] : std::array<std::pair<int, int>, 5> {
              { { 30, 59 }, { 50, 33 }, { 57, 50 }, { 25, 45 }, { 44, 68 } } }) {
         splat.set(x, y, white);
         splat.set(x + 1, y, white);
         splat.set(x, y + 1, white);
     }
+}
 
-    // The edges the blot touches, exactly.
+// The picture's edges: the blot touches them only here.
+void setExactEdges(Canvas &splat)
+{
     for (int x = 0; x < width; ++x) {
         splat.set(x, 0, x >= 36 && x <= 43 ? crimson : white);
         splat.set(x, 89, x >= 36 && x <= 59 ? crimson : white);
@@ -370,8 +397,11 @@ Canvas drawSplat()
         splat.set(0, y, white);
         splat.set(78, y, y == 77 || y == 78 ? crimson : white);
     }
+}
 
-    // A soft grey edge along much of the outline, next to the white.
+// A soft grey edge along much of the outline, next to the white.
+void greyEdge(Canvas &splat)
+{
     Canvas outlined = splat;
     for (int y = 1; y < height - 1; ++y)
         for (int x = 1; x < 78; ++x) {
@@ -379,17 +409,26 @@ Canvas drawSplat()
                 continue;
             const bool edge = splat.at(x - 1, y) == white || splat.at(x + 1, y) == white
                 || splat.at(x, y - 1) == white || splat.at(x, y + 1) == white;
-            int around = 0;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    around += splat.at(x + dx, y + dy) == crimson;
             // Thin tips and tendrils keep their crimson.
-            if (edge && around >= 5 && grain(x, y, 7) < 0.66)
+            if (edge && crimsonAround(splat, x, y) >= 5 && grain(x, y, 7) < 0.66)
                 outlined.set(x, y, grey(static_cast<int>(grain(x, y, 8) * 8)));
         }
     splat = outlined;
+}
 
-    // Twelve spots, each black with a dark crimson rim; the last a long streak.
+constexpr double rimWidth = 1.4;
+
+// The rim's shade at a depth into it, from 0 at the black to 1 at the crimson:
+// deeper is darker, and the grain spreads the shades out.
+Colour rimShade(double depth, int x, int y)
+{
+    const double s = (1.0 - depth) * 14.0 + grain(x, y, 11) * 3.0;
+    return darkCrimson(std::min(rimShades - 1, std::max(0, static_cast<int>(s))));
+}
+
+// Eleven round or oval spots, each black with a dark crimson rim.
+void drawSpots(Canvas &splat)
+{
     constexpr std::array<Spot, 11> spots { {
         { 33, 30, 2.4, 2.2 },
         { 47, 27, 2.2, 2.2 },
@@ -403,49 +442,64 @@ Canvas drawSplat()
         { 21, 38, 2.1, 2.0 },
         { 61, 37, 2.1, 2.0 },
     } };
-    constexpr double rim = 1.4;
-    const auto spotShade = [](double depth, int x, int y) {
-        // Deeper into the rim is darker; the grain spreads the shades out.
-        const double s = (1.0 - depth) * 14.0 + grain(x, y, 11) * 3.0;
-        return std::min(16, std::max(0, static_cast<int>(s)));
-    };
     for (const Spot &spot : spots) {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 const double dx = (x - spot.cx) / spot.rx;
                 const double dy = (y - spot.cy) / spot.ry;
                 const double d = std::sqrt(dx * dx + dy * dy);
-                const double outer = 1.0 + rim / std::min(spot.rx, spot.ry);
+                const double outer = 1.0 + rimWidth / std::min(spot.rx, spot.ry);
                 if (d <= 1.0)
                     splat.set(x, y, black);
                 else if (d <= outer)
-                    splat.set(x, y, darkCrimson(spotShade((d - 1.0) / (outer - 1.0), x, y)));
+                    splat.set(x, y, rimShade((d - 1.0) / (outer - 1.0), x, y));
             }
     }
-    // The streak: from the lower left up to the middle of the blot.
+}
+
+// The twelfth spot, a streak from the lower left up to the middle of the
+// blot, thickest halfway along.
+void drawStreak(Canvas &splat)
+{
     constexpr double sx0 = 12, sy0 = 58, sx1 = 41, sy1 = 43;
     const double length = std::hypot(sx1 - sx0, sy1 - sy0);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             double t = ((x - sx0) * (sx1 - sx0) + (y - sy0) * (sy1 - sy0)) / (length * length);
             t = std::fmax(0.0, std::fmin(1.0, t));
-            const double half = 0.8 + 2.7 * std::sin(t * 3.14159);  // up to 9 thick in the middle
+            const double half = 0.8 + 2.7 * std::sin(t * std::numbers::pi);  // up to 9 thick
             const double d = std::hypot(sx0 + t * (sx1 - sx0) - x, sy0 + t * (sy1 - sy0) - y);
             if (d <= half)
                 splat.set(x, y, black);
-            else if (d <= half + rim)
-                splat.set(x, y, darkCrimson(spotShade((d - half) / rim, x, y)));
+            else if (d <= half + rimWidth)
+                splat.set(x, y, rimShade((d - half) / rimWidth, x, y));
         }
+}
 
-    keepLargestCrimsonPiece(splat);
-
-    // The antenna hooks at the top, either side of the top lobe.
+// The antenna hooks at the top, either side of the top lobe.
+void drawAntennaHooks(Canvas &splat)
+{
     for (const int x : { 32, 47 }) {
         splat.set(x, 1, black);
         splat.set(x + 1, 1, black);
         splat.set(x == 32 ? x : x + 1, 2, black);
         splat.set(x == 32 ? x : x + 1, 3, black);
     }
+}
+
+Canvas drawSplat()
+{
+    Canvas splat;
+    drawBlot(splat);
+    raggedEdge(splat);
+    drawTendrils(splat);
+    punchHoles(splat);
+    setExactEdges(splat);
+    greyEdge(splat);
+    drawSpots(splat);
+    drawStreak(splat);
+    keepLargestCrimsonPiece(splat);
+    drawAntennaHooks(splat);
     return splat;
 }
 
@@ -482,10 +536,16 @@ void printShares(const char *name, const Canvas &canvas)
 
 int main(int argc, char **argv)
 {
-    const std::string folder = argc > 1 ? argv[1] : ".";
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const bool shares = arguments.size() == 2 && arguments[1] == "--shares";
+    if (arguments.size() != (shares ? 2u : 1u)) {
+        std::fprintf(stderr, "usage: draw-pictures <folder> [--shares]\n");
+        return 2;
+    }
+    const std::string &folder = arguments[0];
     const Canvas fly = drawFly();
     const Canvas splat = drawSplat();
-    if (argc > 2) {
+    if (shares) {
         printShares("fly", fly);
         printShares("splat", splat);
     }
