@@ -61,7 +61,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const QImage cut = cutOut(fly);
-    for (const int size : {48, 64, 128, 256}) {
+    for (const int size : { 48, 64, 128, 256 }) {
         const QString path = QStringLiteral("%1/%2.png").arg(QString::fromLocal8Bit(argv[2])).arg(size);
         if (!icon(cut, size).save(path)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
