@@ -1,23 +1,71 @@
 #!/usr/bin/env bash
-# cpack -G DEB: the package names the libraries it needs, apt would install
-# it, and the game unpacked from it into a scratch root starts. Catches a
-# package without its dependencies or without its files.
+# The Debian package that scripts/package built, in the folder given: lintian
+# finds no error or warning in its source or binaries, its version is the
+# game's, it names what it needs, apt would install it, and the game
+# unpacked from it into a scratch root is where Debian keeps games, stripped
+# and hardened, with its manual page, and starts.
 set -euo pipefail
-build="$1"
+folder="$(cd "$1" && pwd)"
+here="$(dirname "${BASH_SOURCE[0]}")"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
+fail() {
+    echo "$*" >&2
+    exit 1
+}
 
-(cd "$build" && cpack -G DEB -B "$scratch/package" >/dev/null)
-deb="$(ls "$scratch"/package/thok-the-fly_1.00_*.deb)"
+changes="$(ls "$folder"/thok-the-fly_*.changes)"
+# The info and pedantic tags are shown for a person to read; only errors and
+# warnings fail the check.
+lintian --pedantic --display-info --fail-on error,warning "$changes"
+
+version="$(sed -n 's/^Version: //p' "$changes")"
+upstream="${version#*:}"
+upstream="${upstream%-*}"
+deb="$folder/thok-the-fly_${version#*:}_$(dpkg --print-architecture).deb"
+dbgsym="$folder/thok-the-fly-dbgsym_${version#*:}_$(dpkg --print-architecture).deb"
+test -f "$deb" || fail "no package $deb"
+test -f "$dbgsym" || fail "no debug symbols package $dbgsym"
+
 depends="$(dpkg-deb -f "$deb" Depends)"
+recommends="$(dpkg-deb -f "$deb" Recommends)"
 echo "Depends: $depends"
+echo "Recommends: $recommends"
 for needed in libqt6widgets6 libqt6gui6 libqt6core6 fonts-liberation; do
-    grep -q "$needed" <<<"$depends" || { echo "the package does not depend on $needed" >&2; exit 1; }
+    grep -qw "$needed" <<<"$depends" || fail "the package does not depend on $needed"
 done
-apt-get install --simulate "$deb" | grep -q '^Inst thok-the-fly' || { echo "apt would not install $deb" >&2; exit 1; }
+grep -qw qt6-wayland <<<"$recommends" || fail "the package does not recommend qt6-wayland"
+grep -q '^Inst thok-the-fly' <<<"$(apt-get install --simulate "$deb")" || fail "apt would not install $deb"
 
-dpkg-deb -x "$deb" "$scratch/root"
-test -x "$scratch/root/usr/bin/thok-the-fly"
-test -f "$scratch/root/usr/share/applications/org.thokthefly.ThokTheFly.desktop"
-"$(dirname "${BASH_SOURCE[0]}")/starts-offscreen.sh" "$scratch/root/usr/bin/thok-the-fly"
+root="$scratch/root"
+dpkg-deb -x "$deb" "$root"
+game="$root/usr/games/thok-the-fly"
+test -x "$game" || fail "the game is not in /usr/games"
+test ! -e "$root/usr/bin" || fail "the package installs into /usr/bin: $(ls "$root/usr/bin")"
+grep -q ', stripped' <<<"$(file "$game")" || fail "the game is not stripped"
+grep -q 'FLAGS_1.*NOW' <<<"$(readelf -d "$game")" || fail "the game is not linked with -z now"
+build_id="$(readelf -n "$game" | sed -n 's/.*Build ID: //p')"
+symbols="$(dpkg-deb -c "$dbgsym")"
+grep -q "usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug" <<<"$symbols" ||
+    fail "the debug symbols package holds no symbols for build $build_id"
+
+desktop="$root/usr/share/applications/org.thokthefly.ThokTheFly.desktop"
+grep -qx 'Exec=/usr/games/thok-the-fly' "$desktop" || fail "the desktop entry does not start /usr/games/thok-the-fly"
+
+# The manual page carries the version that CMake gives the game, so the
+# changelog (the package's version) cannot drift from it.
+man="$root/usr/share/man/man6/thok-the-fly.6.gz"
+grep -q "^\.TH THOK-THE-FLY 6 [^ ]* \"Thok the fly $upstream\"" <<<"$(zcat "$man")" ||
+    fail "the changelog's version $upstream is not the game's: $(zcat "$man" | grep '^\.TH')"
+test "$(MANPATH="$root/usr/share/man" man -w 6 thok-the-fly)" = "$man" || fail "man 6 thok-the-fly does not find $man"
+MANPATH="$root/usr/share/man" MANWIDTH=80 man --warnings 6 thok-the-fly >"$scratch/page" 2>"$scratch/warnings"
+if [ -s "$scratch/warnings" ]; then
+    cat "$scratch/warnings" >&2
+    fail "the manual page renders with warnings"
+fi
+for section in NAME SYNOPSIS DESCRIPTION 'HOW TO PLAY' 'EXIT STATUS' FILES; do
+    grep -qx "$section" "$scratch/page" || fail "the manual page has no $section section"
+done
+
+"$here/starts-offscreen.sh" "$game"
 echo "package is sound: $(basename "$deb")"
