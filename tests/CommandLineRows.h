@@ -12,7 +12,7 @@ inline void addCommandLineRows()
     QTest::addColumn<QStringList>("arguments");
     // No platform to draw on: the game would not start.
     QTest::newRow("-platform") << QStringList { "-platform", "nonexistent" };
-    // A warning on the output.
+    // A warning on the output: the offscreen suite.
     QTest::newRow("-style unknown") << QStringList { "-style", "x" };
     // Another look of the buttons, or the window drawn right to left: the X suite.
     QTest::newRow("-style Windows") << QStringList { "-style", "Windows" };
