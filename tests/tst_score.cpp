@@ -84,6 +84,7 @@ void TestScore::textIgnoresLocale()
     // A locale that groups digits must not reach the score. Only one that is
     // installed can show it: the test command generates de_DE.UTF-8.
     const std::string before = std::setlocale(LC_ALL, nullptr);
+    const std::string beforeCpp = std::locale().name();
     std::string text;
     {
         const LocaleSwitch german("de_DE.UTF-8");
@@ -97,6 +98,7 @@ void TestScore::textIgnoresLocale()
         text = score.text();
     }
     QCOMPARE(std::string(std::setlocale(LC_ALL, nullptr)), before);
+    QCOMPARE(std::locale().name(), beforeCpp);
     QCOMPARE(QString::fromStdString(text), QStringLiteral("-32768"));
 }
 
