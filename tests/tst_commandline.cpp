@@ -1,8 +1,11 @@
+#include "CommandLineRows.h"
+
 #include <QProcess>
 #include <QTest>
 
-// The game takes no command line. Were its arguments handed to Qt, options
-// such as -platform would change or stop the game.
+// The game takes no command line. Were its arguments handed to Qt, -platform
+// would stop the game and an unknown -style would print a warning; what the
+// other rows would change is for the X suite to see.
 class TestCommandLine : public QObject {
     Q_OBJECT
 
@@ -46,14 +49,7 @@ void TestCommandLine::initTestCase()
 
 void TestCommandLine::argumentsChangeNothing_data()
 {
-    QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("-platform") << QStringList { "-platform", "nonexistent" };
-    QTest::newRow("-style") << QStringList { "-style", "x" };
-    QTest::newRow("-reverse") << QStringList { "-reverse" };
-    QTest::newRow("-session") << QStringList { "-session", "x" };
-    QTest::newRow("--help") << QStringList { "--help" };
-    QTest::newRow("-qwindowgeometry") << QStringList { "-qwindowgeometry", "1x1+0+0" };
-    QTest::newRow("junk") << QStringList { QString::fromLatin1("\x01\x7f\xff-"), "", "%s%n", "--", "-" };
+    addCommandLineRows();
 }
 
 void TestCommandLine::argumentsChangeNothing()

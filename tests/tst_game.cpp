@@ -240,8 +240,9 @@ void TestGame::flyStaysInsideTheWindow()
         rig.random.draws.enqueue(draw);
     rig.run(Event::Start);
     const Place far = rig.window.places.value(Item::FlyImage);
-    QVERIFY(far.left < ThokGame::flyLeftSpan);
-    QVERIFY(far.top < ThokGame::flyTopSpan);
+    // The fly, 465 by 495 twips, lies whole inside the window's 7815 by 6585.
+    QVERIFY2(far.left + 465 <= 7815, qPrintable(QString::number(far.left)));
+    QVERIFY2(far.top + 495 <= 6585, qPrintable(QString::number(far.top)));
     rig.run(Event::Tick);
     QCOMPARE(rig.window.places.value(Item::FlyImage), far);
     rig.run(Event::Tick);

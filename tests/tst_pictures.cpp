@@ -1,3 +1,4 @@
+#include "ItemNames.h"
 #include "PictureItem.h"
 #include "WindowRig.h"
 
@@ -63,6 +64,24 @@ QList<int> inked(const QByteArray &bmp, bool row, int index)
             found << i;
     }
     return found;
+}
+
+QColor meanColour(const QImage &image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    qint64 red = 0;
+    qint64 green = 0;
+    qint64 blue = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb p = rgb.pixel(x, y);
+            red += qRed(p);
+            green += qGreen(p);
+            blue += qBlue(p);
+        }
+    }
+    const qint64 count = qint64(rgb.width()) * rgb.height();
+    return QColor(int(red / count), int(green / count), int(blue / count));
 }
 
 QList<int> range(int first, int last)
@@ -366,20 +385,26 @@ void TestPictures::splatLiesUnderTheRectangle()
 
 void TestPictures::renderForALook()
 {
-    // Both pictures 8 times enlarged and at game size, for a person to look at.
+    // Both pictures 8 times enlarged and at game size, for a person to look
+    // at. At game size each must still be its picture, only smaller: its
+    // mean colour stays within a few levels of the bitmap's, which a wrong
+    // picture, swapped channels or a blank or washed-out shrink would not.
     QImage sheet(2 * 8 * width + 40 + 39, 8 * height, QImage::Format_RGB32);
     sheet.fill(Qt::lightGray);
     QPainter painter(&sheet);
-    int left = 0;
-    for (const QString &name : { QStringLiteral("fly.bmp"), QStringLiteral("splat.bmp") }) {
-        const QImage picture = QImage::fromData(readPicture(name), "BMP");
-        painter.drawImage(QRect(left, 0, 8 * width, 8 * height), picture);
-        left += 8 * width;
-    }
     WindowRig rig;
     for (const Item item : { Item::FlyImage, Item::SplatImage }) {
+        const bool fly = item == Item::FlyImage;
+        const QImage picture = QImage::fromData(readPicture(fly ? "fly.bmp" : "splat.bmp"), "BMP");
         const QImage small = qobject_cast<PictureItem *>(rig.form->item(item))->scaledPicture().toImage();
-        painter.drawImage(left + 10, item == Item::FlyImage ? 10 : 60, small);
+        painter.drawImage(QRect(fly ? 0 : 8 * width, 0, 8 * width, 8 * height), picture);
+        painter.drawImage(2 * 8 * width + 10, fly ? 10 : 60, small);
+        const QColor big = meanColour(picture);
+        const QColor shrunk = meanColour(small);
+        QVERIFY2(qAbs(big.red() - shrunk.red()) <= 8 && qAbs(big.green() - shrunk.green()) <= 8
+                && qAbs(big.blue() - shrunk.blue()) <= 8,
+            qPrintable(QStringLiteral("%1: %2 at game size, %3 in the bitmap")
+                           .arg(nameOf(item), shrunk.name(), big.name())));
     }
     painter.end();
     QVERIFY(sheet.save(QStringLiteral("pictures.png")));

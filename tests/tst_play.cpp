@@ -205,11 +205,14 @@ void TestPlay::overflow()
         for (int i = 0; i < 16409; ++i)
             game.tick();
         QCOMPARE(rig.score(), -32768);
-        rig.place(Item::FlyImage, QPoint(0, 0));
+        // Beyond every place a jump can reach (7300 by 5800 twips): the
+        // failing tick has moved the fly before its 2 points overflow.
+        const QPoint unreachable(490, 390);
+        rig.place(Item::FlyImage, unreachable);
         dismissReportWhenShown(rig.form.get(), &report);
         game.tick();
         QCOMPARE(rig.caption(), QStringLiteral("-32768"));
-        QVERIFY(rig.form->item(Item::FlyImage)->pos() != QPoint(0, 0) || report.isEmpty());
+        QVERIFY(rig.form->item(Item::FlyImage)->pos() != unreachable);
     } else {
         // 653 hits and restarts from 50 less 32 make 32718.
         for (int i = 0; i < 3; ++i)

@@ -3,6 +3,10 @@
 #include <QTest>
 
 #include <clocale>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
+#include <string>
 
 // The score's text and its checked arithmetic at both ends of its range.
 class TestScore : public QObject {
@@ -38,16 +42,63 @@ void TestScore::text()
     QCOMPARE(QString::fromStdString(score.text()), expected);
 }
 
+namespace {
+
+// Makes a locale the program's C and C++ locale while it lives, then puts
+// back the ones that were set before.
+class LocaleSwitch {
+public:
+    explicit LocaleSwitch(const char *name)
+    {
+        if (!std::setlocale(LC_ALL, name))
+            return;
+        try {
+            previousCpp_ = std::locale::global(std::locale(name));
+            switched_ = true;
+        } catch (const std::runtime_error &) {
+            std::setlocale(LC_ALL, previousC_.c_str());
+        }
+    }
+    ~LocaleSwitch()
+    {
+        if (!switched_)
+            return;
+        std::locale::global(previousCpp_);
+        std::setlocale(LC_ALL, previousC_.c_str());
+    }
+    LocaleSwitch(const LocaleSwitch &) = delete;
+    LocaleSwitch &operator=(const LocaleSwitch &) = delete;
+
+    bool switched() const { return switched_; }
+
+private:
+    std::string previousC_ = std::setlocale(LC_ALL, nullptr);
+    std::locale previousCpp_;
+    bool switched_ = false;
+};
+
+}  // namespace
+
 void TestScore::textIgnoresLocale()
 {
-    // A locale with digit grouping must not reach the score.
-    const char *chosen = std::setlocale(LC_ALL, "de_DE.UTF-8");
-    if (!chosen)
-        chosen = std::setlocale(LC_ALL, "C.UTF-8");
-    Score score;
-    score.set(-32768);
-    const std::string text = score.text();
-    std::setlocale(LC_ALL, "C");
+    // A locale that groups digits must not reach the score. Only one that is
+    // installed can show it: the test command generates de_DE.UTF-8.
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    const std::string beforeCpp = std::locale().name();
+    std::string text;
+    {
+        const LocaleSwitch german("de_DE.UTF-8");
+        if (!german.switched())
+            QSKIP("de_DE.UTF-8 is not installed: no locale to group the digits");
+        std::ostringstream grouped;
+        grouped << -32768;
+        QCOMPARE(QString::fromStdString(grouped.str()), QStringLiteral("-32.768"));
+        Score score;
+        score.set(-32768);
+        text = score.text();
+    }
+    QCOMPARE(std::string(std::setlocale(LC_ALL, nullptr)), before);
+    QCOMPARE(std::locale().name(), beforeCpp);
     QCOMPARE(QString::fromStdString(text), QStringLiteral("-32768"));
 }
 

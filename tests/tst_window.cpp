@@ -167,7 +167,10 @@ void TestWindow::looks()
     if (pixels) {
         // 12, 14.25, 32.25 and 30 points at 20 twips a point and 15 twips a pixel.
         QCOMPARE(widget->font().pixelSize(), pixels);
-        QCOMPARE(QFontInfo(widget->font()).family(), QStringLiteral("Liberation Sans"));
+        // The score and its caption are drawn narrow, so that six characters of score fit.
+        const bool score = item == Item::Label2 || item == Item::DisplayLabel;
+        QCOMPARE(QFontInfo(widget->font()).family(),
+            score ? QStringLiteral("Liberation Sans Narrow") : QStringLiteral("Liberation Sans"));
         QCOMPARE(QFontInfo(widget->font()).bold(), bold);
         QVERIFY(!widget->font().italic() && !widget->font().underline() && !widget->font().strikeOut());
     } else {

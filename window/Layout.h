@@ -93,10 +93,18 @@ static_assert(
     }(),
     "the layout lists the items in the order of Item");
 
+// Installed faces that stand in for the ones the layout names: Liberation
+// Sans has the metrics of Arial. "MS Sans Serif" has no free twin; at its 30
+// points Liberation Sans draws a six-character score ("-32768") wider than
+// the score label, while Liberation Sans Narrow fits it with room to spare.
+inline constexpr const char *arialStandIn = "Liberation Sans";
+inline constexpr const char *sansSerifStandIn = "Liberation Sans Narrow";
+
 struct Font {
     const char *face;
     double points;
     int weight;  // 400 regular, 700 bold
+    const char *standIn = arialStandIn;
 };
 
 enum class Align { Left, Centre };
@@ -117,7 +125,7 @@ struct Look {
 inline constexpr Font arial12Bold { "Arial", 12, 700 };
 inline constexpr Font arial14Bold { "Arial", 14.25, 700 };
 inline constexpr Font arial32Bold { "Arial", 32.25, 700 };
-inline constexpr Font sansSerif30 { "MS Sans Serif", 30, 400 };
+inline constexpr Font sansSerif30 { "MS Sans Serif", 30, 400, sansSerifStandIn };
 
 inline constexpr std::array<Look, 11> looks { {
     { Item::ReStartButton, "ReStart", {}, {}, {}, {}, "Click to get another fly" },
@@ -144,9 +152,5 @@ inline constexpr const char *splatPicture = ":/pictures/splat.bmp";
 // What a screen reader calls the pictures, which have no caption.
 inline constexpr const char *flyName = "Fly";
 inline constexpr const char *splatName = "Splat";
-
-// Installed faces that stand in for the ones the layout names: Liberation
-// Sans has the metrics of Arial, and it is also the nearest plain sans serif.
-inline constexpr const char *standInFace = "Liberation Sans";
 
 }  // namespace Layout

@@ -27,7 +27,7 @@ QFont toFont(const Layout::Font &font)
     QFont result;
     // The stand-in first: asking first for a face the system lacks sends Qt
     // through a costly search for fallbacks at every start.
-    result.setFamilies({ QString::fromLatin1(Layout::standInFace), QString::fromLatin1(font.face) });
+    result.setFamilies({ QString::fromLatin1(font.standIn), QString::fromLatin1(font.face) });
     result.setPixelSize(Layout::fontPixels(font.points));
     result.setWeight(static_cast<QFont::Weight>(font.weight));
     // The captions are plain Latin text that the face holds whole: Qt need

@@ -1,4 +1,6 @@
+#include "CommandLineRows.h"
 #include "GameProcess.h"
+#include "LabelInk.h"
 #include "PictureItem.h"
 #include "ThokForm.h"
 
@@ -13,6 +15,7 @@ class TestX11 : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void opensAsItsWindowDraws_data();
     void opensAsItsWindowDraws();
     void playAGame();
@@ -33,6 +36,7 @@ private:
         int milliseconds = 3000) const;
 
     ThokForm reference_;
+    QPoint plainPlace_;
 };
 
 QImage TestX11::drawn(QWidget *widget, QRect rect)
@@ -111,19 +115,22 @@ bool TestX11::waitFor(
     return false;
 }
 
+void TestX11::initTestCase()
+{
+    GameProcess game;
+    QVERIFY(game.started());
+    plainPlace_ = game.area().topLeft();
+    game.click(reference_.item(Item::EndButton)->geometry().center());
+    QCOMPARE(game.waitForExit(), 0);
+}
+
 void TestX11::opensAsItsWindowDraws_data()
 {
-    // Catches a command line that reaches Qt: each of these would change
-    // the window or stop the game.
-    QTest::addColumn<QStringList>("arguments");
+    // Catches a command line that reaches Qt: each of these would change the
+    // window's caption, place or look, or stop the game, but for the rows
+    // that the table says neither suite can see.
+    addCommandLineRows();
     QTest::newRow("no arguments") << QStringList {};
-    QTest::newRow("-platform nonexistent") << QStringList { "-platform", "nonexistent" };
-    QTest::newRow("-style x") << QStringList { "-style", "x" };
-    QTest::newRow("-reverse") << QStringList { "-reverse" };
-    QTest::newRow("-session x") << QStringList { "-session", "x" };
-    QTest::newRow("--help") << QStringList { "--help" };
-    QTest::newRow("-geometry") << QStringList { "-geometry", "100x100+0+0" };
-    QTest::newRow("junk") << QStringList { QString::fromLatin1("\x01\xfe\xff"), "%n%s", "--", "" };
 }
 
 void TestX11::opensAsItsWindowDraws()
@@ -133,6 +140,8 @@ void TestX11::opensAsItsWindowDraws()
     QVERIFY(game.started());
     QCOMPARE(game.title(), QStringLiteral("Thok the fly"));
     QCOMPARE(game.area().size(), QSize(521, 439));
+    // Where the desktop puts a window, as it did with no arguments.
+    QCOMPARE(game.area().topLeft(), plainPlace_);
 
     // The whole window as this process draws it; only the End button may
     // differ, since it has the focus there.
@@ -287,6 +296,11 @@ void TestX11::overflowReportEnds()
         missing = (*score - low) / 10;
     }
     QCOMPARE(missing, 0);
+    // Catches a score cut at the label's edge: no ink lies there, and each
+    // of the six characters of "-32760" leaves its own mark.
+    const LabelInk ink(game.screenshot().copy(reference_.item(Item::DisplayLabel)->geometry()), Qt::white);
+    QVERIFY(!ink.onEdge());
+    QCOMPARE(ink.marks(), 6);
     game.click(bare);
     QString report;
     for (int waited = 0; waited < 20000 && report.isEmpty(); waited += 100) {
