@@ -6,10 +6,12 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <wayland-client.h>
 #include <xcb/xcb.h>
 
@@ -93,6 +95,15 @@ void DisplayConnection::endCleanlyWhenLost()
     // A write to a closed socket then fails with EPIPE, which the platform
     // sees as a broken connection.
     std::signal(SIGPIPE, SIG_IGN);
+}
+
+int DisplayConnection::leave(int status)
+{
+    if (QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }
 
 #else

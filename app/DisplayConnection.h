@@ -12,4 +12,10 @@ public:
     // Lets a lost display end the game the platform's own way, with its line
     // and status 1, rather than by SIGPIPE.
     static void endCleanlyWhenLost();
+    // Ends the program with this status once the event loop is over. On
+    // Wayland it ends at once, without Qt's teardown: Qt 6.4's Wayland
+    // platform can hang for good while it closes its connection (its event
+    // thread waits for a read that the main thread never finishes), leaving
+    // a process without a window. The window goes with the connection.
+    static int leave(int status);
 };

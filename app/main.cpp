@@ -30,5 +30,5 @@ int main()
     ThokForm form;
     QObject::connect(&form, &ThokForm::ended, &QCoreApplication::exit);
     form.show();
-    return QApplication::exec();
+    return DisplayConnection::leave(QApplication::exec());
 }
