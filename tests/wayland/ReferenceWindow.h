@@ -27,8 +27,10 @@ public:
     // from high down to low.
     std::optional<int> readScore(const QImage &shot, int high, int low);
 
-private:
+    // Device pixels a pixel.
     qreal ratio() const { return form_.devicePixelRatioF(); }
+
+private:
     QImage picture(Item item) const;
 
     // Grabbing a picture of the window changes nothing in it.

@@ -27,6 +27,8 @@ private:
     bool waitFor(const WaylandGame &game, const std::function<bool(const QImage &)> &condition,
         int milliseconds = 3000) const;
     void finish(WaylandGame &game, int status);
+    // Screenshots for a person to look at, one set for each scale.
+    QString shotName(const char *what) const;
 
     ReferenceWindow reference_;
     std::optional<SeatPointer> pointer_;
@@ -53,6 +55,13 @@ void TestWayland::finish(WaylandGame &game, int status)
     QCOMPARE(game.leftBehind(), QStringList());
 }
 
+QString TestWayland::shotName(const char *what) const
+{
+    const qreal scale = reference_.ratio();
+    return QStringLiteral("wayland-%1%2.png")
+        .arg(what, scale == 1 ? QString() : QStringLiteral("-at-%1").arg(scale));
+}
+
 void TestWayland::initTestCase()
 {
     const QJsonArray outputs
@@ -65,7 +74,7 @@ void TestWayland::initTestCase()
             QJsonObject { { "width", output.value("rect").toObject().value("width") },
                 { "height", output.value("rect").toObject().value("height") } } } });
     // The references are drawn at the density the compositor's output has.
-    QCOMPARE(output.value("scale").toDouble(), reference_.form().devicePixelRatioF());
+    QCOMPARE(output.value("scale").toDouble(), reference_.ratio());
     pointer_.emplace(layout.size());
     QVERIFY(pointer_->ready());
 }
@@ -88,7 +97,7 @@ void TestWayland::opensAsItsWindowDraws()
     // The whole window as this process draws it; only the End button may
     // differ, since it has the focus there.
     QImage shot = game.screenshot();
-    shot.save(QStringLiteral("wayland-opening.png"));  // for a person to look at
+    shot.save(shotName("opening"));  // for a person to look at
     QImage expected = reference_.drawn();
     QCOMPARE(shot.size(), expected.size());
     const QRect end = reference_.device(reference_.geometry(Item::EndButton));
@@ -123,7 +132,7 @@ void TestWayland::playAGame()
     game.click(reference_.geometry(Item::StartButton).center());
     QVERIFY(waitFor(game, [&](const QImage &shot) { return reference_.findFly(shot).has_value(); }));
     const QImage playing = game.screenshot();
-    playing.save(QStringLiteral("wayland-playing.png"));  // for a person to look at
+    playing.save(shotName("playing"));  // for a person to look at
     // ReStart is hidden: the bare window there, unless the fly is.
     const QRect fly(*reference_.findFly(playing), reference_.geometry(Item::FlyImage).size());
     if (!fly.intersects(reference_.geometry(Item::ReStartButton)))
@@ -158,9 +167,10 @@ void TestWayland::playAGame()
     }
     QVERIFY(hit);
     const QImage afterHit = game.screenshot();
-    afterHit.save(QStringLiteral("wayland-after-hit.png"));  // for a person to look at
+    afterHit.save(shotName("after-hit"));  // for a person to look at
     QVERIFY(!reference_.findFly(afterHit));
-    QVERIFY2(reference_.splatAt(afterHit, *hit), "no splat where the fly was; see wayland-after-hit.png");
+    QVERIFY2(
+        reference_.splatAt(afterHit, *hit), "no splat where the fly was; see the screenshot after the hit");
     // 20, less 2 for each jump so far, and 50 for the hit.
     const std::optional<int> score = reference_.readScore(afterHit, 70, -400);
     QVERIFY(score);
@@ -225,7 +235,7 @@ void TestWayland::overflowReportEnds()
     QCOMPARE(report->value("name").toString(), QStringLiteral("Thok the fly"));
     QVERIFY(WaylandGame::rect(*report).intersects(game.area()));
     QImage shot = game.screenshot();
-    shot.save(QStringLiteral("wayland-report.png"));  // for a person to look at
+    shot.save(shotName("report"));  // for a person to look at
 
     // While the report shows, a click on the bare window is no miss.
     game.click(bare_, 2);
