@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <wayland-client.h>
 #include <xcb/xcb.h>
 
@@ -49,7 +50,21 @@ QString x11Missing()
     return {};
 }
 
-QString waylandMissing()
+void announced(void *data, wl_registry *, uint32_t, const char *interface, uint32_t)
+{
+    if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0)
+        *static_cast<bool *>(data) = true;
+}
+
+void withdrawn(void *, wl_registry *, uint32_t)
+{
+}
+
+const wl_registry_listener registryListener { announced, withdrawn };
+
+// Why no Wayland compositor can be reached, or empty when one can; then
+// whether it draws the windows' title bars itself.
+QString waylandMissing(bool *decorates)
 {
     // Handed a connected socket, the library would take it (and clear the
     // variable) for this check, leaving none for Qt.
@@ -60,6 +75,10 @@ QString waylandMissing()
     if (!name.startsWith('/') && qgetenv("XDG_RUNTIME_DIR").isEmpty())
         return QStringLiteral("XDG_RUNTIME_DIR is not set");
     if (wl_display *display = wl_display_connect(nullptr)) {
+        wl_registry *registry = wl_display_get_registry(display);
+        wl_registry_add_listener(registry, &registryListener, decorates);
+        wl_display_roundtrip(display);
+        wl_registry_destroy(registry);
         wl_display_disconnect(display);
         return {};
     }
@@ -76,10 +95,17 @@ bool DisplayConnection::reportMissing()
     QStringList missing;
     for (const QByteArray &platform : platforms()) {
         QString why;
+        bool decorates = false;
         if (platform == "xcb")
             why = x11Missing();
         else if (platform.startsWith("wayland"))
-            why = waylandMissing();
+            why = waylandMissing(&decorates);
+        // Qt draws title bars only through its EGL buffer integration, whose
+        // set-up loads a GL driver (over 50 MiB for the software one) into a
+        // game that draws with the CPU. Where the compositor draws them,
+        // Qt's are never seen, and telling Qt so spares the driver.
+        if (decorates && !qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION"))
+            qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
         if (why.isEmpty())
             return false;
         if (!missing.contains(why))

@@ -7,7 +7,8 @@ class DisplayConnection {
 public:
     // When the platform Qt is about to choose cannot open a display, prints
     // one line that says what is missing and returns true. Platforms that
-    // need no display server (offscreen, for one) always pass.
+    // need no display server (offscreen, for one) always pass. On a Wayland
+    // compositor that draws the windows' title bars, it leaves them to it.
     static bool reportMissing();
     // Lets a lost display end the game the platform's own way, with its line
     // and status 1, rather than by SIGPIPE.
