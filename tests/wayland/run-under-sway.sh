@@ -5,9 +5,10 @@
 # The compositor refuses to run as root, so under root it and the game run as
 # nobody; the test itself stays root and reaches the compositor's sockets
 # with the screenshot, key and pointer tools. THOK_SWAY_SCALE sets the
-# output's scale; the layout is 800 x 600 logical pixels whatever it is.
+# output's scale, THOK_SWAY_LAYOUT its size in logical pixels (800x600).
 set -euo pipefail
 scale="${THOK_SWAY_SCALE:-1}"
+layout="${THOK_SWAY_LAYOUT:-800x600}"
 
 folder="$(mktemp -d)"
 chmod 755 "$folder"
@@ -22,7 +23,7 @@ if [ "$(id -u)" -eq 0 ]; then
     export THOK_GAME_USER="$uid:$gid"
 fi
 cat >"$folder/config" <<CONFIG
-output HEADLESS-1 resolution $((800 * scale))x$((600 * scale)) position 0 0 scale $scale
+output HEADLESS-1 resolution $((${layout%x*} * scale))x$((${layout#*x} * scale)) position 0 0 scale $scale
 default_border none
 default_floating_border none
 xwayland disable
@@ -56,6 +57,8 @@ export WAYLAND_DISPLAY="$runtime/$display"
 export SWAYSOCK="$ipc"
 export THOK_WAYLAND_RUNTIME="$runtime"
 export THOK_WAYLAND_DISPLAY="$display"
+# An X display stays within reach for a program that compares the two.
+export THOK_X_DISPLAY="${DISPLAY:-}"
 unset DISPLAY
 # The test draws what the window should show offscreen, in its own process.
 export QT_QPA_PLATFORM=offscreen
