@@ -71,9 +71,13 @@ void TestDisplay::start(QProcess &game, const QStringList &settings) const
     environment.insert("HOME", QDir(folders_.path()).filePath("home"));
     environment.insert("XDG_RUNTIME_DIR", QDir(folders_.path()).filePath("runtime"));
     environment.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    for (const char *sanitizer : { "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS" })
+    for (const char *sanitizer : { "ASAN_OPTIONS", "UBSAN_OPTIONS" })
         if (qEnvironmentVariableIsSet(sanitizer))
             environment.insert(sanitizer, qEnvironmentVariable(sanitizer));
+    // The leak checker's note of the suppressions it used is no line of the
+    // game's.
+    if (qEnvironmentVariableIsSet("LSAN_OPTIONS"))
+        environment.insert("LSAN_OPTIONS", qEnvironmentVariable("LSAN_OPTIONS") + ":print_suppressions=0");
     for (const QString &setting : settings) {
         if (!setting.contains('='))
             environment.remove(setting);
@@ -208,8 +212,7 @@ void TestDisplay::lostDisplay()
     QCOMPARE(game.exitStatus(), QProcess::NormalExit);
     QCOMPARE(game.exitCode(), 1);
     const QByteArray errors = game.readAllStandardError();
-    QCOMPARE(errors.count('\n'), 1);
-    QVERIFY2(errors.contains("X11 connection broke"), errors.constData());
+    QVERIFY2(errors.count('\n') == 1 && errors.contains("X11 connection broke"), errors.constData());
 }
 
 QTEST_MAIN(TestDisplay)
