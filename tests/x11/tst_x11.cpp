@@ -317,7 +317,7 @@ void TestX11::desktopKnowsTheWindow()
 {
     // Catches a window that a task bar cannot match to the desktop entry
     // (WM_CLASS against StartupWMClass), or that shows a generic icon rather
-    // than the fly.
+    // than the fly, in the sizes of title bars and task bars.
     GameProcess game;
     QVERIFY(game.started());
     const QString wmClass = GameProcess::run("xprop", { "-id", game.window(), "-notype", "WM_CLASS" });
@@ -343,7 +343,7 @@ void TestX11::desktopKnowsTheWindow()
         at += 2 + qsizetype(width) * height;
     }
     std::sort(sizes.begin(), sizes.end());
-    QCOMPARE(sizes, QList<int>({ 48, 64, 128, 256 }));
+    QCOMPARE(sizes, QList<int>({ 48, 64 }));
 
     game.click(reference_.item(Item::EndButton)->geometry().center());
     QCOMPARE(game.waitForExit(), 0);
