@@ -313,12 +313,26 @@ def wayland():
     subprocess.run(["wtype", "-s", "300", "-k", "Tab", "-k", "space", "-M", "shift", "-k", "Tab", "-k", "Tab",
                     "-m", "shift", "-k", "space"], check=True)
     time.sleep(2)
+    # The focused window costs its program about half a wakeup a jump more
+    # under this compositor: each program is measured with the focus, the
+    # game first, as it is played, then the baseline.
     ours, floor = "game, fly moving (800 ms)", "baseline, 800 ms timer"
-    result = measure({ours: game_process, floor: baseline_process}, seconds)
+    focused = {}
+    for name, process in ((ours, game_process), (floor, baseline_process)):
+        subprocess.run(["swaymsg", f"[pid={process.pid}]", "focus"], check=True, capture_output=True)
+        time.sleep(1)
+        before = (task_stats(process.pid), resident_kb(process.pid))
+        time.sleep(seconds)
+        after = (task_stats(process.pid), resident_kb(process.pid))
+        focused[name] = ((after[0][0] - before[0][0]) / (seconds * 1e9) * 100, after[0][1] - before[0][1], before[1],
+                         after[1])
+    for process in (game_process, baseline_process):
+        process.send_signal(signal.SIGTERM)
+        process.wait()
     ticks = seconds * 1000 / 800
-    g, b = result[ours], result[floor]
-    row(f"Wayland: {ours}: CPU over {seconds} s", g[0], b[0], "% of a core", "< 0.1", g[0] < 0.1)
-    row(f"Wayland: {ours}: wakeups a jump", g[1] / ticks, b[1] / ticks, "", "<= baseline",
+    g, b = focused[ours], focused[floor]
+    row(f"Wayland: {ours}, focused: CPU over {seconds} s", g[0], b[0], "% of a core", "< 0.1", g[0] < 0.1)
+    row(f"Wayland: {ours}, focused: wakeups a jump", g[1] / ticks, b[1] / ticks, "", "<= baseline",
         g[1] <= b[1])
     row(f"Wayland: {ours}: resident memory at start", g[2] / 1024, b[2] / 1024, "MiB")
     row(f"Wayland: {ours}: resident memory at end", g[3] / 1024, b[3] / 1024, "MiB", "no growth",
