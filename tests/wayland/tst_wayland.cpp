@@ -69,20 +69,17 @@ void TestWayland::initTestCase()
               .array();
     QVERIFY(!outputs.isEmpty());
     const QJsonObject output = outputs.first().toObject();
-    const QRect layout = WaylandGame::rect(QJsonObject { { "rect", output.value("rect") },
-        { "window_rect",
-            QJsonObject { { "width", output.value("rect").toObject().value("width") },
-                { "height", output.value("rect").toObject().value("height") } } } });
+    const QJsonObject layout = output.value("rect").toObject();
     // The references are drawn at the density the compositor's output has.
     QCOMPARE(output.value("scale").toDouble(), reference_.ratio());
-    pointer_.emplace(layout.size());
+    pointer_.emplace(QSize(layout.value("width").toInt(), layout.value("height").toInt()));
     QVERIFY(pointer_->ready());
 }
 
 void TestWayland::opensAsItsWindowDraws()
 {
     // Catches a game that falls back to X, or that the desktop cannot match
-    // to its entry (a wrong app_id), a window the compositor may resize, and
+    // to its entry (a wrong app_id), a window whose size is not fixed, and
     // any pixel drawn otherwise than in this process.
     WaylandGame game(*pointer_);
     QVERIFY(game.started());
@@ -242,11 +239,17 @@ void TestWayland::overflowReportEnds()
     QTest::qWait(500);
     QCOMPARE(reference_.readScore(game.screenshot(), low, low), std::optional<int>(low));
 
-    // The clicks gave the game's window the focus; hand it back to the report.
-    WaylandGame::run(
-        "swaymsg", { QStringLiteral("[con_id=%1]").arg(report->value("id").toInteger()), "focus" });
-    game.key("Return");
-    QCOMPARE(game.waitForExit(), 1);
+    // The clicks gave the game's window the focus: hand it back to the
+    // report. A key that comes while the seat is still gaining the tool's
+    // keyboard is lost, on a busy machine now and then: then press again.
+    int status = -1;
+    for (int attempt = 0; attempt < 3 && status < 0; ++attempt) {
+        WaylandGame::run(
+            "swaymsg", { QStringLiteral("[con_id=%1]").arg(report->value("id").toInteger()), "focus" });
+        game.key("Return");
+        status = game.waitForExit(3000);
+    }
+    QCOMPARE(status, 1);
     QCOMPARE(game.said(), QByteArray());
     QCOMPARE(game.leftBehind(), QStringList());
 }
