@@ -1,3 +1,5 @@
+#include "DesktopIdentity.h"
+#include "DisplayConnection.h"
 #include "ThokForm.h"
 
 #include <QApplication>
@@ -15,7 +17,11 @@ int main()
     // completion event; sent plainly over the socket it costs no wakeup.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
+    if (DisplayConnection::reportMissing())
+        return 1;
+    DisplayConnection::endCleanlyWhenLost();
     QApplication application(argumentCount, arguments);
+    DesktopIdentity::apply();
     // The style keeps the look of its buttons in Qt's pixmap cache, whose
     // housekeeping timer would wake the waiting game every 30 seconds. The
     // window is drawn seldom enough to do without it.
@@ -24,5 +30,5 @@ int main()
     ThokForm form;
     QObject::connect(&form, &ThokForm::ended, &QCoreApplication::exit);
     form.show();
-    return QApplication::exec();
+    return DisplayConnection::leave(QApplication::exec());
 }

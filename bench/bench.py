@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """The game's figures beside a minimal Qt Widgets program's, measured in one run.
 
-Run through bench/run, which builds the programs and starts the X server:
-    bash bench/run [--quick] [startup] [pace] [idle] [growth]
+Run through bench/run, which builds the programs and starts the X server
+and a headless Wayland compositor:
+    bash bench/run [--quick] [startup] [pace] [idle] [growth] [wayland]
 Every ratio is the game's figure over the baseline's."""
 
+import json
 import math
 import os
 import re
+import shutil
 import signal
 import statistics
 import subprocess
@@ -28,6 +31,10 @@ growth_binary = os.path.join(bench, "thok-bench-growth")
 
 rows = []
 
+# Under the Wayland runner the X display is kept aside.
+if os.environ.get("THOK_X_DISPLAY"):
+    os.environ["DISPLAY"] = os.environ["THOK_X_DISPLAY"]
+
 
 def row(figure, ours, floor, unit, target=None, ok=None):
     ratio = ours / floor if floor else float("nan")
@@ -38,16 +45,53 @@ def row(figure, ours, floor, unit, target=None, ok=None):
 def environment(platform):
     env = dict(os.environ)
     env["QT_QPA_PLATFORM"] = platform
+    if platform == "wayland":
+        # A Wayland session with no X display, as the compositor's user.
+        env.pop("DISPLAY", None)
+        env["XDG_SESSION_TYPE"] = "wayland"
+        env["XDG_RUNTIME_DIR"] = os.environ["THOK_WAYLAND_RUNTIME"]
+        env["WAYLAND_DISPLAY"] = os.environ["THOK_WAYLAND_DISPLAY"]
+        env["HOME"] = wayland_folder()
     return env
 
 
-def start_once(binary, platform):
-    """Wall time in ms and peak resident memory in kB of one start-up."""
-    begin = time.perf_counter()
-    process = subprocess.Popen([binary], env=environment(platform), stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(process.pid, 0)
-    wall = (time.perf_counter() - begin) * 1000
+_wayland_folder = []
+
+
+def wayland_folder():
+    """A folder that the compositor's user can read, for copies of the programs."""
+    if not _wayland_folder:
+        folder = tempfile.mkdtemp()
+        os.chmod(folder, 0o755)
+        _wayland_folder.append(folder)
+    return _wayland_folder[0]
+
+
+def as_compositor_user(command):
+    """The command as the user the compositor runs as (it refuses root)."""
+    copy = os.path.join(wayland_folder(), os.path.basename(command[0]))
+    if not os.path.exists(copy):
+        shutil.copy(command[0], copy)
+        os.chmod(copy, 0o755)
+    user = os.environ.get("THOK_GAME_USER")
+    if not user:
+        return [copy] + command[1:]
+    uid, gid = user.split(":")
+    return ["setpriv", f"--reuid={uid}", f"--regid={gid}", "--clear-groups", "--", copy] + command[1:]
+
+
+def start_once(binary, platform, said=None):
+    """Wall time in ms and peak resident memory in kB of one start-up; what it
+    printed goes to said."""
+    command = as_compositor_user([binary]) if platform == "wayland" else [binary]
+    with tempfile.TemporaryFile() as output:
+        begin = time.perf_counter()
+        process = subprocess.Popen(command, env=environment(platform), stdout=output, stderr=output)
+        _, status, usage = os.wait4(process.pid, 0)
+        wall = (time.perf_counter() - begin) * 1000
+        output.seek(0)
+        if said is not None:
+            said.extend(output.read().decode(errors="replace").splitlines())
     if status != 0:
         sys.exit(f"{binary} ended with status {status}")
     return wall, usage.ru_maxrss
@@ -209,6 +253,92 @@ def idle():
         row(f"{ours}: resident memory at end", g[3] / 1024, b[3] / 1024, "MiB", "no growth", g[3] <= g[2])
 
 
+def sway_views(pid):
+    tree = json.loads(subprocess.run(["swaymsg", "-r", "-t", "get_tree"], capture_output=True, text=True).stdout)
+    found = []
+
+    def walk(node):
+        if node.get("pid") == pid:
+            found.append(node)
+        for child in node.get("nodes", []) + node.get("floating_nodes", []):
+            walk(child)
+
+    walk(tree)
+    return found
+
+
+def wayland_window(process, x, y):
+    """Waits for the process's window and puts it at x, y of the layout."""
+    for _ in range(200):
+        if sway_views(process.pid):
+            break
+        time.sleep(0.05)
+    else:
+        sys.exit(f"no Wayland window for {process.pid}")
+    subprocess.run(["swaymsg", f"[pid={process.pid}]", "move", "position", str(x), str(y)], check=True,
+                   capture_output=True)
+
+
+def wayland():
+    runs = 6 if quick else 15
+    # Peak memory of a start-up on Wayland, beside the game's own on X11 and
+    # the baseline's on Wayland; every line printed on Wayland is a warning.
+    said = []
+    peaks = {}
+    for who, binary, platform in (("game", game_startup, "xcb"), ("game", game_startup, "wayland"),
+                                  ("baseline", baseline_startup, "wayland")):
+        start_once(binary, platform)  # warm the caches
+        peaks[(who, platform)] = statistics.median(
+            start_once(binary, platform, said if platform == "wayland" else None)[1] for _ in range(runs))
+    game_wayland = peaks[("game", "wayland")]
+    row(f"Wayland: peak memory of a start-up, median of {runs} (baseline column: the game on X11)",
+        game_wayland / 1024, peaks[("game", "xcb")] / 1024, "MiB", "<= 1.10x",
+        game_wayland <= 1.1 * peaks[("game", "xcb")])
+    row(f"Wayland: peak memory of a start-up, median of {runs}", game_wayland / 1024,
+        peaks[("baseline", "wayland")] / 1024, "MiB")
+    row(f"Wayland: lines printed by {3 * runs} start-ups (game and baseline)", len(said), 0, "", "0",
+        not said)
+    for line in sorted(set(said)):
+        print(f"printed on Wayland: {line}", flush=True)
+
+    # The fly moving at 800 ms, chosen and started with keys: Tab to the
+    # levels, Space for Easy, back to Start, Space.
+    seconds = 5 if quick else 30
+    baseline_process = subprocess.Popen(as_compositor_user([baseline, "800"]), env=environment("wayland"))
+    wayland_window(baseline_process, 560, 0)
+    game_process = subprocess.Popen(as_compositor_user([game]), env=environment("wayland"))
+    wayland_window(game_process, 0, 0)
+    subprocess.run(["swaymsg", f"[pid={game_process.pid}]", "focus"], check=True, capture_output=True)
+    time.sleep(1)
+    subprocess.run(["wtype", "-s", "300", "-k", "Tab", "-k", "space", "-M", "shift", "-k", "Tab", "-k", "Tab",
+                    "-m", "shift", "-k", "space"], check=True)
+    time.sleep(2)
+    # The focused window costs its program about half a wakeup a jump more
+    # under this compositor: each program is measured with the focus, the
+    # game first, as it is played, then the baseline.
+    ours, floor = "game, fly moving (800 ms)", "baseline, 800 ms timer"
+    focused = {}
+    for name, process in ((ours, game_process), (floor, baseline_process)):
+        subprocess.run(["swaymsg", f"[pid={process.pid}]", "focus"], check=True, capture_output=True)
+        time.sleep(1)
+        before = (task_stats(process.pid), resident_kb(process.pid))
+        time.sleep(seconds)
+        after = (task_stats(process.pid), resident_kb(process.pid))
+        focused[name] = ((after[0][0] - before[0][0]) / (seconds * 1e9) * 100, after[0][1] - before[0][1], before[1],
+                         after[1])
+    for process in (game_process, baseline_process):
+        process.send_signal(signal.SIGTERM)
+        process.wait()
+    ticks = seconds * 1000 / 800
+    g, b = focused[ours], focused[floor]
+    row(f"Wayland: {ours}, focused: CPU over {seconds} s", g[0], b[0], "% of a core", "< 0.1", g[0] < 0.1)
+    row(f"Wayland: {ours}, focused: wakeups a jump", g[1] / ticks, b[1] / ticks, "", "<= baseline",
+        g[1] <= b[1])
+    row(f"Wayland: {ours}: resident memory at start", g[2] / 1024, b[2] / 1024, "MiB")
+    row(f"Wayland: {ours}: resident memory at end", g[3] / 1024, b[3] / 1024, "MiB", "no growth",
+        g[3] <= g[2])
+
+
 def growth_figures():
     def run(who, events):
         out = subprocess.run([growth_binary, who, str(events)], env=environment("offscreen"), capture_output=True,
@@ -228,7 +358,7 @@ def growth_figures():
 def main():
     print(f"machine: {os.cpu_count()} cores; {time.strftime('%Y-%m-%d %H:%M')}", flush=True)
     parts = {"startup": startup, "pace": lambda: (pace(loaded=False), pace(loaded=True)), "idle": idle,
-             "growth": growth_figures}
+             "growth": growth_figures, "wayland": wayland}
     for name, part in parts.items():
         if not only or name in only:
             part()
@@ -239,6 +369,8 @@ def main():
     missed = [r[0] for r in rows if r[6] == "MISSES"]
     if missed:
         print(f"\n{len(missed)} figure(s) miss their target")
+    for folder in _wayland_folder:
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 main()

@@ -1,10 +1,14 @@
 // Makes the desktop icons from the fly picture: MakeIcons FLY.bmp FOLDER
-// writes FOLDER/SIZE.png for each size. Whole-number enlargements keep every
+// writes FOLDER/SIZE.png for each size, and FOLDER/SIZE.argb, the same
+// pixels as the game holds them in memory (32-bit ARGB words, row after row),
+// for the window's own icon: built into the game, they need no decoding, nor
+// Qt's search of its image format plugins, at each start. Whole-number enlargements keep every
 // pixel sharp; reductions average areas, so the thin legs turn grey rather
 // than vanish. The white around the fly becomes transparent; the white
 // inside its outline stays.
 
 #include <QColor>
+#include <QFile>
 #include <QImage>
 #include <QList>
 #include <QPainter>
@@ -62,8 +66,12 @@ int main(int argc, char **argv)
     }
     const QImage cut = cutOut(fly);
     for (const int size : { 48, 64, 128, 256 }) {
-        const QString path = QStringLiteral("%1/%2.png").arg(QString::fromLocal8Bit(argv[2])).arg(size);
-        if (!icon(cut, size).save(path)) {
+        const QString path = QStringLiteral("%1/%2").arg(QString::fromLocal8Bit(argv[2])).arg(size);
+        const QImage made = icon(cut, size);
+        QFile raw(path + ".argb");
+        const auto bytes = reinterpret_cast<const char *>(made.constBits());
+        if (!made.save(path + ".png") || !raw.open(QIODevice::WriteOnly)
+            || raw.write(bytes, made.sizeInBytes()) != made.sizeInBytes()) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }

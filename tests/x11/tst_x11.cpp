@@ -5,6 +5,7 @@
 #include "ThokForm.h"
 
 #include <QAbstractButton>
+#include <QSettings>
 #include <QTest>
 
 #include <optional>
@@ -22,6 +23,7 @@ private slots:
     void closeRequestEnds_data();
     void closeRequestEnds();
     void overflowReportEnds();
+    void desktopKnowsTheWindow();
 
 private:
     static QImage drawn(QWidget *widget, QRect rect = {});
@@ -323,6 +325,42 @@ void TestX11::overflowReportEnds()
     GameProcess::run("xdotool", { "key", "--window", report, "Return" });
     QCOMPARE(game.waitForExit(), 1);
     QCOMPARE(game.leftBehind(), QStringList());
+}
+
+void TestX11::desktopKnowsTheWindow()
+{
+    // Catches a window that a task bar cannot match to the desktop entry
+    // (WM_CLASS against StartupWMClass), or that shows a generic icon rather
+    // than the fly, in the sizes of title bars and task bars.
+    GameProcess game;
+    QVERIFY(game.started());
+    const QString wmClass = GameProcess::run("xprop", { "-id", game.window(), "-notype", "WM_CLASS" });
+    QCOMPARE(wmClass, QStringLiteral("WM_CLASS = \"thok-the-fly\", \"thok-the-fly\""));
+    QSettings entry(QStringLiteral(THOK_DESKTOP_ENTRY), QSettings::IniFormat);
+    QCOMPARE(entry.value("Desktop Entry/StartupWMClass").toString(), QStringLiteral("thok-the-fly"));
+
+    // The icon: width, height and that many ARGB pixels, for each size.
+    const QString property = GameProcess::run(
+        "xprop", { "-len", "10000000", "-id", game.window(), "-notype", "32c", "_NET_WM_ICON" });
+    const QStringList values = property.section('=', 1).split(',', Qt::SkipEmptyParts);
+    QList<int> sizes;
+    for (qsizetype at = 0; at + 1 < values.size();) {
+        const int width = values[at].trimmed().toInt();
+        const int height = values[at + 1].trimmed().toInt();
+        QVERIFY(width > 0 && width == height);
+        const QImage made
+            = QImage(QStringLiteral(THOK_ICONS "/%1.png").arg(width)).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(made.size(), QSize(width, height));
+        for (int i = 0; i < width * height; ++i)
+            QCOMPARE(values[at + 2 + i].trimmed().toUInt(nullptr, 0), made.pixel(i % width, i / width));
+        sizes << width;
+        at += 2 + qsizetype(width) * height;
+    }
+    std::sort(sizes.begin(), sizes.end());
+    QCOMPARE(sizes, QList<int>({ 48, 64 }));
+
+    game.click(reference_.item(Item::EndButton)->geometry().center());
+    QCOMPARE(game.waitForExit(), 0);
 }
 
 QTEST_MAIN(TestX11)

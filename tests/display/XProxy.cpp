@@ -1,0 +1,126 @@
+#include "XProxy.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// The abstract socket an X server of display number N listens on, and that
+// its clients try first.
+sockaddr_un address(const QString &number, socklen_t *length)
+{
+    sockaddr_un result {};
+    result.sun_family = AF_UNIX;
+    const QByteArray path = "/tmp/.X11-unix/X" + number.toLatin1();
+    std::memcpy(result.sun_path + 1, path.constData(), path.size());
+    *length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+    return result;
+}
+
+void pass(int from, int to)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(from, buffer, sizeof buffer);
+        if (got <= 0)
+            return;
+        for (ssize_t sent = 0; sent < got;) {
+            const ssize_t put = ::send(to, buffer + sent, static_cast<size_t>(got - sent), MSG_NOSIGNAL);
+            if (put <= 0)
+                return;
+            sent += put;
+        }
+    }
+}
+
+// Display numbers well above those that servers of this machine take.
+constexpr int firstNumber = 700;
+constexpr int lastNumber = 799;
+
+}  // namespace
+
+XProxy::XProxy(const QString &server)
+    : server_(server.mid(1).section('.', 0, 0))
+{
+    for (int number = firstNumber; number <= lastNumber && display_.isEmpty(); ++number) {
+        // The lock file is how X servers share out display numbers.
+        const QString lock = QStringLiteral("/tmp/.X%1-lock").arg(number);
+        const int file = ::open(QFile::encodeName(lock).constData(), O_WRONLY | O_CREAT | O_EXCL, 0444);
+        if (file < 0)
+            continue;
+        const QByteArray pid = QByteArray::number(::getpid()).rightJustified(10) + '\n';
+        const bool written = ::write(file, pid.constData(), pid.size()) == pid.size();
+        ::close(file);
+        socklen_t length = 0;
+        const sockaddr_un where = address(QString::number(number), &length);
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (written && ::bind(socket, reinterpret_cast<const sockaddr *>(&where), length) == 0
+            && ::listen(socket, 8) == 0) {
+            listening_ = socket;
+            lock_ = lock;
+            display_ = QStringLiteral(":%1").arg(number);
+        } else {
+            ::close(socket);
+            QFile::remove(lock);
+        }
+    }
+    if (listening_ >= 0)
+        accepting_ = std::jthread([this] { serve(); });
+}
+
+XProxy::~XProxy()
+{
+    if (listening_ >= 0)
+        ::shutdown(listening_, SHUT_RDWR);
+    if (accepting_.joinable())
+        accepting_.join();
+    {
+        std::lock_guard lock(mutex_);
+        for (int socket : sockets_)
+            ::shutdown(socket, SHUT_RDWR);
+    }
+    passing_.clear();  // joins them
+    for (int socket : sockets_)
+        ::close(socket);
+    if (listening_ >= 0)
+        ::close(listening_);
+    if (!lock_.isEmpty())
+        QFile::remove(lock_);
+}
+
+void XProxy::serve()
+{
+    for (;;) {
+        const int client = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            return;
+        socklen_t length = 0;
+        const sockaddr_un where = address(server_, &length);
+        const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(server, reinterpret_cast<const sockaddr *>(&where), length) != 0) {
+            ::close(server);
+            ::close(client);
+            continue;
+        }
+        std::lock_guard lock(mutex_);
+        sockets_.push_back(client);
+        sockets_.push_back(server);
+        // Once the way to the server is cut, the way back stays open: the
+        // client must meet the cut with a write, not with an end of file.
+        passing_.emplace_back([client, server] { pass(client, server); });
+        passing_.emplace_back([client, server] { pass(server, client); });
+    }
+}
+
+void XProxy::cutWrites()
+{
+    std::lock_guard lock(mutex_);
+    for (size_t i = 0; i < sockets_.size(); i += 2)
+        ::shutdown(sockets_[i], SHUT_RD);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// An X display of its own that passes every connection on to a real X
+// server, and that can cut the way from its clients to the server, so that
+// a client's next write fails (EPIPE) while its reads still work: the way a
+// server that goes away meets a client that writes before it reads.
+class XProxy {
+public:
+    explicit XProxy(const QString &server);
+    ~XProxy();
+    XProxy(const XProxy &) = delete;
+    XProxy &operator=(const XProxy &) = delete;
+
+    // ":N", or empty if no display could be had.
+    QString display() const { return display_; }
+    void cutWrites();
+
+private:
+    void serve();
+
+    QString display_;
+    QString lock_;
+    QString server_;
+    int listening_ = -1;
+    std::mutex mutex_;
+    std::vector<int> sockets_;
+    std::vector<std::jthread> passing_;
+    std::jthread accepting_;
+};

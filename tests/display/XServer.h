@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+// An X server of the test's own (Xvfb), on a display number that it picks
+// itself, so that parallel runs never meet.
+class XServer {
+public:
+    XServer();
+    ~XServer();
+
+    // ":N", or empty if the server did not start.
+    QString display() const { return display_; }
+    // Ends the server, as a desktop session that goes away does.
+    void stop();
+
+private:
+    QProcess process_;
+    QString display_;
+};
