@@ -182,12 +182,22 @@ void TestX11::playAGame()
     QVERIFY(waitFor(game, [&](const QImage &shot) { return showsLikeReference(shot, Item::StartButton); }));
     reference_.setShown(Item::StartButton, false);
 
-    // Start: the choice goes, the fly comes.
+    // Start: the choice goes, the fly comes. ReStart stays hidden, so the
+    // bare window shows where it lies, once the fly is not over that place.
     game.click(reference_.item(Item::StartButton)->geometry().center());
-    QVERIFY(waitFor(game, [&](const QImage &shot) { return findFly(shot).has_value(); }));
-    const QImage playing = game.screenshot();
+    const QRect restart = reference_.item(Item::ReStartButton)->geometry();
+    const QSize flySize = reference_.item(Item::FlyImage)->size();
+    QImage playing;
+    QVERIFY(waitFor(
+        game,
+        [&](const QImage &shot) {
+            const std::optional<QPoint> fly = findFly(shot);
+            playing = shot;
+            return fly && !QRect(*fly, flySize).intersects(restart);
+        },
+        6000));
     playing.save(QStringLiteral("x11-playing.png"));  // for a person to look at
-    QVERIFY(showsLikeReference(playing, Item::ReStartButton));  // hidden: the bare window there
+    QVERIFY(showsLikeReference(playing, Item::ReStartButton));
 
     // Hit it. It may jump between the look and the click, or sit where its
     // splat would lie under the text of a label, under the rectangle or
