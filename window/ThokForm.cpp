@@ -24,9 +24,16 @@ QColor toColor(Layout::Rgb rgb)
 QFont toFont(const Layout::Font &font)
 {
     QFont result;
-    // The stand-in first: asking first for a face the system lacks sends Qt
-    // through a costly search for fallbacks at every start.
-    result.setFamilies({ QString::fromLatin1(Layout::standInFace), QString::fromLatin1(font.face) });
+    // The stand-in first where the layout's faces are seldom installed:
+    // asking first for a face the system lacks sends Qt through a costly
+    // search for fallbacks at every start. Windows has them.
+    const QString face = QString::fromLatin1(font.face);
+    const QString standIn = QString::fromLatin1(Layout::standInFace);
+#ifdef Q_OS_WIN
+    result.setFamilies({ face, standIn });
+#else
+    result.setFamilies({ standIn, face });
+#endif
     result.setPixelSize(Layout::fontPixels(font.points));
     result.setWeight(static_cast<QFont::Weight>(font.weight));
     // The captions are plain Latin text that the face holds whole: Qt need
