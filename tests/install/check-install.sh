@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
+# check-install.sh BUILD ICON_SIZES...
 # cmake --install into a scratch prefix: the desktop entry and the metainfo
 # pass their validators, the icons have their sizes, and the installed game
 # starts. Catches a file installed to the wrong place, or not at all.
 set -euo pipefail
 build="$1"
+shift
+icon_sizes=("$@")
 id=org.thokthefly.ThokTheFly
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
@@ -14,7 +17,7 @@ desktop-file-validate "$share/applications/$id.desktop"
 grep -qx 'Categories=Game;ArcadeGame;' "$share/applications/$id.desktop"
 grep -qx "Icon=$id" "$share/applications/$id.desktop"
 appstreamcli validate --no-net "$share/metainfo/$id.metainfo.xml"
-for size in 48 64 128 256; do
+for size in "${icon_sizes[@]}"; do
     icon="$share/icons/hicolor/${size}x${size}/apps/$id.png"
     file "$icon" | grep -q "PNG image data, $size x $size" || { echo "not a $size-pixel icon: $icon" >&2; exit 1; }
 done

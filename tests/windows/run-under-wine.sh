@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # run-under-wine.sh PREFIX QT_BIN RUNTIME PROGRAM.exe [ARGUMENTS...]
 # Runs a cross-built Windows program under Wine, in a Wine prefix of its own
-# that it makes on first use, with Qt's and MinGW's libraries on its path.
+# that it makes on first use, with Qt's and MinGW's libraries on its path
+# (none for a QT_BIN and RUNTIME of -, for a program that brings its own).
 set -euo pipefail
 prefix="$1"
 qt_bin="$2"
@@ -10,8 +11,10 @@ shift 3
 
 export WINEPREFIX="$prefix"
 export WINEDEBUG="${WINEDEBUG:--all}"
-# No browser or .NET engine to install: the prefix comes up in seconds.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No browser or .NET engine to install, so the prefix comes up in seconds;
+# and no menu entries or icons written to the desktop of this machine for
+# what an installer puts in the Start menu.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wine=/usr/lib/wine/wine64
 
 windows_path() {
@@ -33,7 +36,9 @@ mkdir -p "$(dirname "$prefix")"
     fi
 ) 9>"$prefix.lock"
 
-export WINEPATH="$(windows_path "$qt_bin");$(windows_path "$runtime")"
+if [ "$qt_bin" != - ]; then
+    export WINEPATH="$(windows_path "$qt_bin");$(windows_path "$runtime")"
+fi
 # Wine hands a Windows program none of the QT_ variables of this
 # environment, but hands on WINEQT_ ones as QT_ ones.
 while IFS='=' read -r name _; do
