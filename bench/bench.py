@@ -2,7 +2,7 @@
 """The game's figures beside a minimal Qt Widgets program's, measured in one run.
 
 Run through bench/run, which builds the programs and starts the X server:
-    bash bench/run [--quick] [startup] [pace] [idle] [growth]
+    bash bench/run [--quick] [startup] [wine] [pace] [idle] [growth]
 Every ratio is the game's figure over the baseline's."""
 
 import math
@@ -26,6 +26,14 @@ baseline = os.path.join(bench, "thok-baseline")
 pace_binary = os.path.join(bench, "thok-bench-pace")
 growth_binary = os.path.join(bench, "thok-bench-growth")
 
+root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The Windows build's start-up program and what Wine needs to run it.
+windows_build = os.environ.get("THOK_WINDOWS_BUILD")
+windows_startup = os.path.join(windows_build, "bench", "thok-bench-startup.exe") if windows_build else None
+under_wine = [os.path.join(root, "tests", "windows", "run-under-wine.sh"), os.environ.get("THOK_WINE_PREFIX", ""),
+              os.path.join(os.environ.get("THOK_WINDOWS_QT", ""), "bin"),
+              os.path.join(windows_build or "", "app", "runtime")]
+
 rows = []
 
 
@@ -41,11 +49,11 @@ def environment(platform):
     return env
 
 
-def start_once(binary, platform):
+def start_once(binary, platform, wine=False):
     """Wall time in ms and peak resident memory in kB of one start-up."""
     begin = time.perf_counter()
-    process = subprocess.Popen([binary], env=environment(platform), stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
+    process = subprocess.Popen((under_wine if wine else []) + [binary], env=environment(platform),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     _, status, usage = os.wait4(process.pid, 0)
     wall = (time.perf_counter() - begin) * 1000
     if status != 0:
@@ -84,6 +92,44 @@ def startup():
         ours, floor = (statistics.median(peaks[b]) for b in (game_startup, baseline_startup))
         row(f"peak resident memory of a start-up ({platform})", ours / 1024, floor / 1024, "MiB", "<= 1.10x",
             ours <= 1.1 * floor)
+
+
+def startup_under_wine():
+    """The Windows build under Wine beside the Linux build under X11. For
+    information only: Wine is not Windows, and sets no target."""
+    runs = 6 if quick else 25
+    # Under Wine a window's first paint waits about two seconds for a window
+    # manager that is not there; a desktop has one. Both builds meet it here.
+    window_manager = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL)
+    for _ in range(100):
+        if subprocess.run(["wmctrl", "-m"], capture_output=True).returncode == 0:
+            break
+        time.sleep(0.05)
+    # The first start makes the prefix and warms the caches. Then Wine's
+    # server stays up between starts, as it would on a desktop; bench/run
+    # ends it.
+    start_once(windows_startup, "windows", wine=True)
+    server = ["/usr/lib/wine/wineserver64"]
+    wine_env = dict(os.environ, WINEPREFIX=under_wine[1])
+    subprocess.run(server + ["-w"], env=wine_env, check=True)
+    subprocess.run(server + ["-p"], env=wine_env, check=True)
+    start_once(game_startup, "xcb")
+    walls = {"wine": [], "linux": []}
+    peaks = {"wine": [], "linux": []}
+    for _ in range(runs):
+        for who, wine in (("wine", True), ("linux", False)):
+            wall, peak = start_once(windows_startup if wine else game_startup, "windows" if wine else "xcb", wine)
+            walls[who].append(wall)
+            peaks[who].append(peak)
+    ours, floor = (statistics.median(walls[w]) for w in ("wine", "linux"))
+    row(f"Windows build under Wine: start-up to first paint, median of {runs} (Linux build: xcb, openbox)", ours,
+        floor, "ms")
+    ours, floor = (statistics.median(peaks[w]) for w in ("wine", "linux"))
+    row("Windows build under Wine: peak resident memory of a start-up (Linux build: xcb, openbox)", ours / 1024, floor / 1024,
+        "MiB")
+    window_manager.terminate()
+    window_manager.wait()
 
 
 def pace_figures(ticks_by_run):
@@ -227,7 +273,7 @@ def growth_figures():
 
 def main():
     print(f"machine: {os.cpu_count()} cores; {time.strftime('%Y-%m-%d %H:%M')}", flush=True)
-    parts = {"startup": startup, "pace": lambda: (pace(loaded=False), pace(loaded=True)), "idle": idle,
+    parts = {"startup": startup, "wine": startup_under_wine, "pace": lambda: (pace(loaded=False), pace(loaded=True)), "idle": idle,
              "growth": growth_figures}
     for name, part in parts.items():
         if not only or name in only:
