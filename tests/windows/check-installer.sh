@@ -64,4 +64,6 @@ settle
 [ ! -e "$installed" ] || fail "the uninstaller left: $(find "$installed" | tr '\n' ' ')"
 [ ! -e "$menu" ] || fail "the uninstaller left the Start-menu entry"
 ! grep -qF "$uninstall_key" "$prefix/system.reg" || fail "the uninstaller left the entry in the installed programs"
+left="$(grep -i 'thok' "$prefix/system.reg" "$prefix/user.reg" || true)"
+[ -z "$left" ] || fail "the uninstaller left in the registry: $left"
 echo "the installer is sound"
