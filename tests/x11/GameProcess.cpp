@@ -23,6 +23,8 @@ constexpr int toolTimeout = 120000;
 QString GameProcess::run(const QString &program, const QStringList &arguments)
 {
     static int requests = 0;
+    if (!qEnvironmentVariableIsSet("THOK_X_BRIDGE"))
+        qFatal("no X bridge: run this through tests/windows/play-under-wine.sh");
     const QDir bridge(qEnvironmentVariable("THOK_X_BRIDGE"));
     const QString name = QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(++requests);
     QFile request(bridge.filePath(name + ".partial-request"));
