@@ -6,8 +6,9 @@
 #include <QPixmapCache>
 
 // The game takes no command line: Qt is handed only a program name, so no
-// argument (not even one that Qt itself would act on) changes anything.
-int main()
+// argument (not even one that Qt itself would act on) changes anything. The
+// parameters are there for Qt's Windows entry point, which calls main so.
+int main(int, char **)
 {
     static char programName[] = "thok-the-fly";
     static char *arguments[] = { programName, nullptr };

@@ -3,7 +3,7 @@
 
 Run through bench/run, which builds the programs and starts the X server
 and a headless Wayland compositor:
-    bash bench/run [--quick] [startup] [pace] [idle] [growth] [wayland]
+    bash bench/run [--quick] [startup] [wine] [pace] [idle] [growth] [wayland]
 Every ratio is the game's figure over the baseline's."""
 
 import json
@@ -28,6 +28,14 @@ game = os.path.join(build, "app", "thok-the-fly")
 baseline = os.path.join(bench, "thok-baseline")
 pace_binary = os.path.join(bench, "thok-bench-pace")
 growth_binary = os.path.join(bench, "thok-bench-growth")
+
+root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The Windows build's start-up program and what Wine needs to run it.
+windows_build = os.environ.get("THOK_WINDOWS_BUILD")
+windows_startup = os.path.join(windows_build, "bench", "thok-bench-startup.exe") if windows_build else None
+under_wine = [os.path.join(root, "tests", "windows", "run-under-wine.sh"), os.environ.get("THOK_WINE_PREFIX", ""),
+              os.path.join(os.environ.get("THOK_WINDOWS_QT", ""), "bin"),
+              os.path.join(windows_build or "", "app", "runtime")]
 
 rows = []
 
@@ -80,10 +88,12 @@ def as_compositor_user(command):
     return ["setpriv", f"--reuid={uid}", f"--regid={gid}", "--clear-groups", "--", copy] + command[1:]
 
 
-def start_once(binary, platform, said=None):
-    """Wall time in ms and peak resident memory in kB of one start-up; what it
-    printed goes to said."""
+def start_once(binary, platform, said=None, wine=False):
+    """Wall time in ms and peak resident memory in kB of one start-up, under
+    Wine if asked; what it printed goes to said."""
     command = as_compositor_user([binary]) if platform == "wayland" else [binary]
+    if wine:
+        command = under_wine + command
     with tempfile.TemporaryFile() as output:
         begin = time.perf_counter()
         process = subprocess.Popen(command, env=environment(platform), stdout=output, stderr=output)
@@ -128,6 +138,45 @@ def startup():
         ours, floor = (statistics.median(peaks[b]) for b in (game_startup, baseline_startup))
         row(f"peak resident memory of a start-up ({platform})", ours / 1024, floor / 1024, "MiB", "<= 1.10x",
             ours <= 1.1 * floor)
+
+
+def startup_under_wine():
+    """The Windows build under Wine beside the Linux build under X11. For
+    information only: Wine is not Windows, and sets no target."""
+    runs = 6 if quick else 25
+    # Under Wine a window's first paint waits about two seconds for a window
+    # manager that is not there; a desktop has one. Both builds meet it here.
+    window_manager = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL)
+    for _ in range(100):
+        if subprocess.run(["wmctrl", "-m"], capture_output=True).returncode == 0:
+            break
+        time.sleep(0.05)
+    # The first start makes the prefix and warms the caches. Then Wine's
+    # server stays up between starts, as it would on a desktop; bench/run
+    # ends it.
+    start_once(windows_startup, "windows", wine=True)
+    server = ["/usr/lib/wine/wineserver64"]
+    wine_env = dict(os.environ, WINEPREFIX=under_wine[1])
+    subprocess.run(server + ["-w"], env=wine_env, check=True)
+    subprocess.run(server + ["-p"], env=wine_env, check=True)
+    start_once(game_startup, "xcb")
+    walls = {"wine": [], "linux": []}
+    peaks = {"wine": [], "linux": []}
+    for _ in range(runs):
+        for who, wine in (("wine", True), ("linux", False)):
+            wall, peak = start_once(windows_startup if wine else game_startup, "windows" if wine else "xcb",
+                                    wine=wine)
+            walls[who].append(wall)
+            peaks[who].append(peak)
+    ours, floor = (statistics.median(walls[w]) for w in ("wine", "linux"))
+    row(f"Windows build under Wine: start-up to first paint, median of {runs} (Linux build: xcb, openbox)", ours,
+        floor, "ms")
+    ours, floor = (statistics.median(peaks[w]) for w in ("wine", "linux"))
+    row("Windows build under Wine: peak resident memory of a start-up (Linux build: xcb, openbox)", ours / 1024, floor / 1024,
+        "MiB")
+    window_manager.terminate()
+    window_manager.wait()
 
 
 def pace_figures(ticks_by_run):
@@ -357,8 +406,9 @@ def growth_figures():
 
 def main():
     print(f"machine: {os.cpu_count()} cores; {time.strftime('%Y-%m-%d %H:%M')}", flush=True)
-    parts = {"startup": startup, "pace": lambda: (pace(loaded=False), pace(loaded=True)), "idle": idle,
-             "growth": growth_figures, "wayland": wayland}
+    parts = {"startup": startup, "wine": startup_under_wine,
+             "pace": lambda: (pace(loaded=False), pace(loaded=True)), "idle": idle, "growth": growth_figures,
+             "wayland": wayland}
     for name, part in parts.items():
         if not only or name in only:
             part()

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMessageBox>
@@ -108,6 +109,27 @@ void TestWindow::places()
     QCOMPARE(widget->isVisible(), shown);
 }
 
+namespace {
+
+// The face the window shows for one the layout names: the score and its
+// caption narrow everywhere, so that six characters of score fit; otherwise
+// the layout's own on Windows, where it is installed, and elsewhere, or
+// where it is missing, the installed stand-in.
+QString shownFace(Item item, const QString &layoutFace)
+{
+    if (item == Item::Label2 || item == Item::DisplayLabel)
+        return QStringLiteral("Liberation Sans Narrow");
+#ifdef Q_OS_WIN
+    if (QFontDatabase::hasFamily(layoutFace))
+        return layoutFace;
+#else
+    Q_UNUSED(layoutFace);
+#endif
+    return QStringLiteral("Liberation Sans");
+}
+
+}  // namespace
+
 void TestWindow::looks_data()
 {
     QTest::addColumn<Item>("item");
@@ -117,34 +139,46 @@ void TestWindow::looks_data()
     QTest::addColumn<QColor>("colour");
     QTest::addColumn<QColor>("fill");  // invalid: transparent or the platform's own
     QTest::addColumn<QString>("tooltip");
+    QTest::addColumn<QString>("face");  // the layout's
 
     const QColor none;
     const QColor navy(0, 0, 128);
     const QColor blue(0, 0, 255);
     const QColor white(Qt::white);
     QTest::newRow("ReStartButton") << Item::ReStartButton << "ReStart" << 0 << false << none << none
-                                   << "Click to get another fly";
+                                   << "Click to get another fly"
+                                   << "";
     QTest::newRow("DifficultOption") << Item::DifficultOption << "Difficult" << 16 << true << navy << white
-                                     << "Expert level";
+                                     << "Expert level"
+                                     << "Arial";
     QTest::newRow("NormalOption") << Item::NormalOption << "Normal" << 16 << true << navy << white
-                                  << "Standard level";
+                                  << "Standard level"
+                                  << "Arial";
     QTest::newRow("EasyOption") << Item::EasyOption << "Easy" << 16 << true << navy << white
-                                << "Beginner level";
+                                << "Beginner level"
+                                << "Arial";
     QTest::newRow("EndButton") << Item::EndButton << "End" << 0 << false << none << none
-                               << "Click to end game";
+                               << "Click to end game"
+                               << "";
     QTest::newRow("StartButton") << Item::StartButton << "Start" << 0 << false << none << none
-                                 << "Click to start game";
+                                 << "Click to start game"
+                                 << "";
     QTest::newRow("Label4")
         << Item::Label4
         << "Use your mouse to click on the fly +50 points for a hit; -10 points a miss -2 "
            "points every time the fly moves"
-        << 19 << true << blue << white << "";
+        << 19 << true << blue << white << ""
+        << "Arial";
     QTest::newRow("TitleLabel") << Item::TitleLabel << "Thok the Fly Game" << 43 << true << QColor(255, 0, 0)
-                                << none << "";
+                                << none << ""
+                                << "Arial";
     QTest::newRow("Label3") << Item::Label3 << "Choose level of difficulty" << 19 << true << navy << none
-                            << "";
-    QTest::newRow("Label2") << Item::Label2 << "Score:" << 40 << false << blue << none << "";
-    QTest::newRow("DisplayLabel") << Item::DisplayLabel << " 50" << 40 << false << blue << none << "";
+                            << ""
+                            << "Arial";
+    QTest::newRow("Label2") << Item::Label2 << "Score:" << 40 << false << blue << none << ""
+                            << "MS Sans Serif";
+    QTest::newRow("DisplayLabel") << Item::DisplayLabel << " 50" << 40 << false << blue << none << ""
+                                  << "MS Sans Serif";
 }
 
 void TestWindow::looks()
@@ -156,6 +190,7 @@ void TestWindow::looks()
     QFETCH(QColor, colour);
     QFETCH(QColor, fill);
     QFETCH(QString, tooltip);
+    QFETCH(QString, face);
 
     WindowRig rig;
     QWidget *widget = rig.form->item(item);
@@ -167,10 +202,7 @@ void TestWindow::looks()
     if (pixels) {
         // 12, 14.25, 32.25 and 30 points at 20 twips a point and 15 twips a pixel.
         QCOMPARE(widget->font().pixelSize(), pixels);
-        // The score and its caption are drawn narrow, so that six characters of score fit.
-        const bool score = item == Item::Label2 || item == Item::DisplayLabel;
-        QCOMPARE(QFontInfo(widget->font()).family(),
-            score ? QStringLiteral("Liberation Sans Narrow") : QStringLiteral("Liberation Sans"));
+        QCOMPARE(QFontInfo(widget->font()).family(), shownFace(item, face));
         QCOMPARE(QFontInfo(widget->font()).bold(), bold);
         QVERIFY(!widget->font().italic() && !widget->font().underline() && !widget->font().strikeOut());
     } else {

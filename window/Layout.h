@@ -97,6 +97,8 @@ static_assert(
 // Sans has the metrics of Arial. "MS Sans Serif" has no free twin; at its 30
 // points Liberation Sans draws a six-character score ("-32768") wider than
 // the score label, while Liberation Sans Narrow fits it with room to spare.
+// The layout's face is as wide where it is installed, so the narrow face is
+// drawn on every platform; Windows builds carry it (builtInNarrowFace).
 inline constexpr const char *arialStandIn = "Liberation Sans";
 inline constexpr const char *sansSerifStandIn = "Liberation Sans Narrow";
 
@@ -105,6 +107,9 @@ struct Font {
     double points;
     int weight;  // 400 regular, 700 bold
     const char *standIn = arialStandIn;
+    // The stand-in is drawn in place of the face on every platform, not
+    // only where the face is missing.
+    bool standInEverywhere = false;
 };
 
 enum class Align { Left, Centre };
@@ -125,7 +130,7 @@ struct Look {
 inline constexpr Font arial12Bold { "Arial", 12, 700 };
 inline constexpr Font arial14Bold { "Arial", 14.25, 700 };
 inline constexpr Font arial32Bold { "Arial", 32.25, 700 };
-inline constexpr Font sansSerif30 { "MS Sans Serif", 30, 400, sansSerifStandIn };
+inline constexpr Font sansSerif30 { "MS Sans Serif", 30, 400, sansSerifStandIn, true };
 
 inline constexpr std::array<Look, 11> looks { {
     { Item::ReStartButton, "ReStart", {}, {}, {}, {}, "Click to get another fly" },
@@ -149,6 +154,8 @@ inline constexpr Item autoSizedLabel = Item::TitleLabel;
 // Picture resources, drawn by window/pictures/draw_pictures.cpp.
 inline constexpr const char *flyPicture = ":/pictures/fly.bmp";
 inline constexpr const char *splatPicture = ":/pictures/splat.bmp";
+// Built into Windows builds, which have no narrow face of their own.
+inline constexpr const char *builtInNarrowFace = ":/faces/LiberationSansNarrow-Regular.ttf";
 // What a screen reader calls the pictures, which have no caption.
 inline constexpr const char *flyName = "Fly";
 inline constexpr const char *splatName = "Splat";

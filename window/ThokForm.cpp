@@ -5,6 +5,7 @@
 
 #include <QAccessibleWidget>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -25,9 +26,19 @@ QColor toColor(Layout::Rgb rgb)
 QFont toFont(const Layout::Font &font)
 {
     QFont result;
-    // The stand-in first: asking first for a face the system lacks sends Qt
-    // through a costly search for fallbacks at every start.
-    result.setFamilies({ QString::fromLatin1(font.standIn), QString::fromLatin1(font.face) });
+    // Where the layout's face has a twin among the installed faces, the face
+    // comes first on Windows, which has it, and the twin first elsewhere:
+    // asking first for a face the system lacks sends Qt through a costly
+    // search for fallbacks at every start. A face chosen in place of the
+    // layout's comes first everywhere.
+    const QString face = QString::fromLatin1(font.face);
+    const QString standIn = QString::fromLatin1(font.standIn);
+#ifdef Q_OS_WIN
+    const bool faceFirst = !font.standInEverywhere;
+#else
+    const bool faceFirst = false;
+#endif
+    result.setFamilies(faceFirst ? QStringList { face, standIn } : QStringList { standIn, face });
     result.setPixelSize(Layout::fontPixels(font.points));
     result.setWeight(static_cast<QFont::Weight>(font.weight));
     // The captions are plain Latin text that the face holds whole: Qt need
@@ -78,6 +89,11 @@ ThokForm::ThokForm(QWidget *parent)
         return true;
     }();
     Q_UNUSED(rolesInstalled);
+#ifdef Q_OS_WIN
+    // Windows has no narrow face of its own: the game carries the score's.
+    static const int narrowFace = QFontDatabase::addApplicationFont(QString::fromLatin1(Layout::builtInNarrowFace));
+    Q_UNUSED(narrowFace);
+#endif
     setObjectName(QStringLiteral("ThokForm"));
     setWindowTitle(QString::fromLatin1(Layout::caption));
     // No item follows a change of size, so the window keeps its own.

@@ -1,12 +1,14 @@
-// Makes the desktop icons from the fly picture: MakeIcons FLY.bmp FOLDER
-// writes FOLDER/SIZE.png for each size, and FOLDER/SIZE.argb, the same
-// pixels as the game holds them in memory (32-bit ARGB words, row after row),
-// for the window's own icon: built into the game, they need no decoding, nor
-// Qt's search of its image format plugins, at each start. Whole-number enlargements keep every
-// pixel sharp; reductions average areas, so the thin legs turn grey rather
-// than vanish. The white around the fly becomes transparent; the white
-// inside its outline stays.
+// Makes the desktop icons from the fly picture: MakeIcons FLY.bmp OUT SIZE...
+// writes OUT/SIZE.png for each size, and OUT/SIZE.argb, the same pixels as
+// the game holds them in memory (32-bit ARGB words, row after row), for the
+// window's own icon: built into the game, they need no decoding, nor Qt's
+// search of its image format plugins, at each start. When OUT ends in .ico,
+// it writes one Windows icon that holds every size instead. Whole-number
+// enlargements keep every pixel sharp; reductions average areas, so the thin
+// legs turn grey rather than vanish. The white around the fly becomes
+// transparent; the white inside its outline stays.
 
+#include <QBuffer>
 #include <QColor>
 #include <QFile>
 #include <QImage>
@@ -14,6 +16,7 @@
 #include <QPainter>
 #include <QPoint>
 
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -51,12 +54,88 @@ QImage icon(const QImage &fly, int size)
     return result;
 }
 
+void append16(QByteArray &bytes, std::uint16_t value)
+{
+    bytes.append(static_cast<char>(value & 0xff)).append(static_cast<char>(value >> 8));
+}
+
+void append32(QByteArray &bytes, std::uint32_t value)
+{
+    append16(bytes, static_cast<std::uint16_t>(value & 0xffff));
+    append16(bytes, static_cast<std::uint16_t>(value >> 16));
+}
+
+// The icon picture as an icon file holds it: a 32-bit bottom-up bitmap with
+// its transparency mask, which every Windows reads, or PNG for 256 pixels,
+// where a bitmap would be a quarter of a megabyte.
+QByteArray iconPicture(const QImage &picture)
+{
+    constexpr int pngFrom = 256;
+    QByteArray bytes;
+    if (picture.width() >= pngFrom) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        return bytes;
+    }
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    const int width = argb.width();
+    const int height = argb.height();
+    const int maskRowBytes = (width + 31) / 32 * 4;
+    constexpr std::uint32_t headerSize = 40;
+    append32(bytes, headerSize);
+    append32(bytes, static_cast<std::uint32_t>(width));
+    append32(bytes, static_cast<std::uint32_t>(2 * height));  // the picture and its mask
+    append16(bytes, 1);  // planes
+    append16(bytes, 32);  // bits a pixel
+    append32(bytes, 0);  // uncompressed
+    append32(bytes, static_cast<std::uint32_t>(height * (width * 4 + maskRowBytes)));
+    for (int unused = 0; unused < 4; ++unused)
+        append32(bytes, 0);
+    for (int y = height - 1; y >= 0; --y)
+        for (int x = 0; x < width; ++x)
+            append32(bytes, argb.pixel(x, y));
+    for (int y = height - 1; y >= 0; --y) {
+        QByteArray row(maskRowBytes, '\0');
+        for (int x = 0; x < width; ++x)
+            if (qAlpha(argb.pixel(x, y)) == 0)
+                row[x / 8] = static_cast<char>(row[x / 8] | (0x80 >> (x % 8)));
+        bytes.append(row);
+    }
+    return bytes;
+}
+
+QByteArray iconFile(const QList<QImage> &pictures)
+{
+    constexpr int directorySize = 6;
+    constexpr int entrySize = 16;
+    QByteArray directory;
+    append16(directory, 0);
+    append16(directory, 1);  // an icon, not a cursor
+    append16(directory, static_cast<std::uint16_t>(pictures.size()));
+    QByteArray data;
+    for (const QImage &picture : pictures) {
+        const QByteArray bytes = iconPicture(picture);
+        // A size of 256 is written as 0.
+        directory.append(static_cast<char>(picture.width() & 0xff));
+        directory.append(static_cast<char>(picture.height() & 0xff));
+        directory.append(2, '\0');  // no palette, reserved
+        append16(directory, 1);
+        append16(directory, 32);
+        append32(directory, static_cast<std::uint32_t>(bytes.size()));
+        append32(
+            directory, static_cast<std::uint32_t>(directorySize + entrySize * pictures.size() + data.size()));
+        data.append(bytes);
+    }
+    return directory + data;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: MakeIcons FLY.bmp FOLDER\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: MakeIcons FLY.bmp FOLDER|FILE.ico SIZE...\n");
         return 2;
     }
     const QImage fly = QImage(QString::fromLocal8Bit(argv[1]));
@@ -65,13 +144,31 @@ int main(int argc, char **argv)
         return 1;
     }
     const QImage cut = cutOut(fly);
-    for (const int size : { 48, 64, 128, 256 }) {
-        const QString path = QStringLiteral("%1/%2").arg(QString::fromLocal8Bit(argv[2])).arg(size);
-        const QImage made = icon(cut, size);
+    const QString out = QString::fromLocal8Bit(argv[2]);
+    QList<QImage> pictures;
+    for (int i = 3; i < argc; ++i) {
+        bool number = false;
+        const int size = QString::fromLocal8Bit(argv[i]).toInt(&number);
+        if (!number || size < 1 || size > 256) {
+            std::fprintf(stderr, "not an icon size: %s\n", argv[i]);
+            return 2;
+        }
+        pictures << icon(cut, size);
+    }
+    if (out.endsWith(QLatin1String(".ico"))) {
+        QFile file(out);
+        if (!file.open(QIODevice::WriteOnly) || file.write(iconFile(pictures)) < 0) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
+            return 1;
+        }
+        return 0;
+    }
+    for (const QImage &picture : pictures) {
+        const QString path = QStringLiteral("%1/%2").arg(out).arg(picture.width());
         QFile raw(path + ".argb");
-        const auto bytes = reinterpret_cast<const char *>(made.constBits());
-        if (!made.save(path + ".png") || !raw.open(QIODevice::WriteOnly)
-            || raw.write(bytes, made.sizeInBytes()) != made.sizeInBytes()) {
+        const auto bytes = reinterpret_cast<const char *>(picture.constBits());
+        if (!picture.save(path + ".png") || !raw.open(QIODevice::WriteOnly)
+            || raw.write(bytes, picture.sizeInBytes()) != picture.sizeInBytes()) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# check-install.sh BUILD ICON_SIZES...
 # cmake --install into a scratch root (DESTDIR): the desktop entry and the
 # metainfo pass their validators, the entry starts the installed game, the
 # icons have their sizes, the manual page names the files where they are,
@@ -6,6 +7,8 @@
 # place, or not at all.
 set -euo pipefail
 build="$1"
+shift
+icon_sizes=("$@")
 id=org.thokthefly.ThokTheFly
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
@@ -17,7 +20,7 @@ desktop-file-validate "$share/applications/$id.desktop"
 grep -qx 'Categories=Game;ArcadeGame;' "$share/applications/$id.desktop"
 grep -qx "Icon=$id" "$share/applications/$id.desktop"
 appstreamcli validate --no-net "$share/metainfo/$id.metainfo.xml"
-for size in 48 64 128 256; do
+for size in "${icon_sizes[@]}"; do
     icon="$share/icons/hicolor/${size}x${size}/apps/$id.png"
     file "$icon" | grep -q "PNG image data, $size x $size" || { echo "not a $size-pixel icon: $icon" >&2; exit 1; }
 done

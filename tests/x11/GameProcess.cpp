@@ -1,24 +1,57 @@
 #include "GameProcess.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
 const QStringList ownFolders { "home", "config", "cache", "data", "runtime", "work" };
+// Thousands of clicks take a while on a loaded machine.
+constexpr int toolTimeout = 120000;
 
 }  // namespace
 
+#ifdef Q_OS_WIN
+// Under Wine the X tools are Linux programs, which a Windows program can
+// start but neither wait for nor read: tests/windows/x-bridge.sh runs them
+// for it, taking each command line from a file and leaving what it printed
+// in another.
+QString GameProcess::run(const QString &program, const QStringList &arguments)
+{
+    static int requests = 0;
+    if (!qEnvironmentVariableIsSet("THOK_X_BRIDGE"))
+        qFatal("no X bridge: run this through tests/windows/play-under-wine.sh");
+    const QDir bridge(qEnvironmentVariable("THOK_X_BRIDGE"));
+    const QString name = QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(++requests);
+    QFile request(bridge.filePath(name + ".partial-request"));
+    if (!request.open(QIODevice::WriteOnly))
+        return {};
+    request.write((QStringList { program } + arguments).join(QChar(0)).toLocal8Bit());
+    request.close();
+    request.rename(bridge.filePath(name + ".request"));
+    QFile output(bridge.filePath(name + ".output"));
+    QElapsedTimer waited;
+    waited.start();
+    while (!output.exists() && waited.elapsed() < toolTimeout)
+        QThread::msleep(2);
+    output.open(QIODevice::ReadOnly);
+    const QString printed = QString::fromLocal8Bit(output.readAll()).trimmed();
+    output.remove();
+    return printed;
+}
+#else
 QString GameProcess::run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    // Thousands of clicks take a while on a loaded machine.
-    process.waitForFinished(120000);
+    process.waitForFinished(toolTimeout);
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
+#endif
 
 GameProcess::GameProcess(const QStringList &arguments)
 {
@@ -27,6 +60,15 @@ GameProcess::GameProcess(const QStringList &arguments)
         root.mkpath(folder);
     QFile::setPermissions(root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
+#ifdef Q_OS_WIN
+    // Under Wine: the game needs the Windows environment it was started in;
+    // the folders a Windows program would write to are its own.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("APPDATA", QDir::toNativeSeparators(root.filePath("config")));
+    environment.insert("LOCALAPPDATA", QDir::toNativeSeparators(root.filePath("data")));
+    environment.insert("TEMP", QDir::toNativeSeparators(root.filePath("cache")));
+    environment.insert("TMP", QDir::toNativeSeparators(root.filePath("cache")));
+#else
     QProcessEnvironment environment;
     environment.insert("DISPLAY", qEnvironmentVariable("DISPLAY"));
     environment.insert("PATH", qEnvironmentVariable("PATH"));
@@ -36,18 +78,26 @@ GameProcess::GameProcess(const QStringList &arguments)
     environment.insert("XDG_DATA_HOME", root.filePath("data"));
     environment.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
     environment.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+#endif
     process_.setProcessEnvironment(environment);
     process_.setWorkingDirectory(root.filePath("work"));
     process_.setProcessChannelMode(QProcess::ForwardedChannels);
     process_.start(QStringLiteral(THOK_GAME), arguments);
     if (!process_.waitForStarted())
         return;
-    const QString pid = QString::number(process_.processId());
+#ifdef Q_OS_WIN
+    // X knows a Wine program by the Linux process id, which this process
+    // cannot see; the test shows no window of its own.
+    const QStringList byProcess;
+#else
+    const QStringList byProcess { "--pid", QString::number(process_.processId()) };
+#endif
     // The game's own window, not the report, which shares its caption.
     for (int attempt = 0; attempt < 100 && window_.isEmpty(); ++attempt) {
-        const QStringList found
-            = run("xdotool", { "search", "--all", "--onlyvisible", "--pid", pid, "--name", "^Thok the fly$" })
-                  .split('\n');
+        const QStringList found = run("xdotool",
+            QStringList { "search", "--all", "--onlyvisible" } + byProcess
+                + QStringList { "--name", "^Thok the fly$" })
+                                      .split('\n');
         for (const QString &candidate : found) {
             if (!candidate.isEmpty() && run("xwininfo", { "-id", candidate }).contains("Width: 521"))
                 window_ = candidate;

@@ -146,15 +146,18 @@ void TestX11::opensAsItsWindowDraws()
     QCOMPARE(game.area().topLeft(), plainPlace_);
 
     // The whole window as this process draws it; only the End button may
-    // differ, since it has the focus there.
-    QImage shot = game.screenshot();
-    QImage expected = drawn(&reference_);
+    // differ, since it has the focus there. The pointer goes out of the way
+    // first: a window that opens under it shows the item there hovered.
+    GameProcess::run("xdotool", { "mousemove", "0", "0" });
     const QRect end = reference_.item(Item::EndButton)->geometry();
-    for (QImage *image : { &shot, &expected })
+    const auto maskEnd = [&end](QImage image) {
         for (int y = end.top(); y <= end.bottom(); ++y)
             for (int x = end.left(); x <= end.right(); ++x)
-                image->setPixel(x, y, 0);
-    QVERIFY(shot == expected);
+                image.setPixel(x, y, 0);
+        return image;
+    };
+    const QImage expected = maskEnd(drawn(&reference_));
+    QVERIFY(waitFor(game, [&](const QImage &shot) { return maskEnd(shot) == expected; }));
 
     game.click(reference_.item(Item::EndButton)->geometry().center());
     QCOMPARE(game.waitForExit(), 0);
@@ -342,6 +345,9 @@ void TestX11::desktopKnowsTheWindow()
     // Catches a window that a task bar cannot match to the desktop entry
     // (WM_CLASS against StartupWMClass), or that shows a generic icon rather
     // than the fly, in the sizes of title bars and task bars.
+#ifdef Q_OS_WIN
+    QSKIP("Windows knows the game by its executable, whose icon the zip's check reads");
+#else
     GameProcess game;
     QVERIFY(game.started());
     const QString wmClass = GameProcess::run("xprop", { "-id", game.window(), "-notype", "WM_CLASS" });
@@ -371,6 +377,7 @@ void TestX11::desktopKnowsTheWindow()
 
     game.click(reference_.item(Item::EndButton)->geometry().center());
     QCOMPARE(game.waitForExit(), 0);
+#endif
 }
 
 QTEST_MAIN(TestX11)

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# check-installer.sh PREFIX INSTALLER.exe
+# Runs the installer silently under Wine (on the X server of DISPLAY), starts
+# the installed game, then runs the uninstaller silently. Looks at what is
+# installed, not at exit codes: a 32-bit installer under a 64-bit Wine
+# installs nothing, yet Wine exits 0. Catches an installer that puts the game
+# elsewhere or without its libraries, no Start-menu entry, an installed game
+# that does not start, an uninstaller that leaves any of it behind.
+set -euo pipefail
+prefix="$1"
+installer="$2"
+here="$(dirname "${BASH_SOURCE[0]}")"
+wine=("$here/run-under-wine.sh" "$prefix" - -)
+export WINEPREFIX="$prefix"
+
+fail() {
+    echo "$*" >&2
+    exit 1
+}
+settle() {
+    /usr/lib/wine/wineserver64 -w
+}
+
+grep -q 'file format pei-x86-64' <<<"$(x86_64-w64-mingw32-objdump -f "$installer")" \
+    || fail "$installer is not a 64-bit installer"
+
+installed="$prefix/drive_c/Program Files/Thok the fly"
+menu="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Thok the fly"
+uninstall_key='[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Thok the fly]'
+rm -rf "$installed" "$menu"
+
+"${wine[@]}" "$installer" /S
+settle
+for file in thok-the-fly.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libstdc++-6.dll libgcc_s_seh-1.dll \
+    libwinpthread-1.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll Uninstall.exe; do
+    [ -f "$installed/$file" ] || fail "not installed: Program Files/Thok the fly/$file"
+done
+[ -f "$menu/Thok the fly.lnk" ] || fail "no Start-menu entry"
+# The shortcut starts the game and shows the game's own icon.
+grep -aq 'thok-the-fly.exe' <(strings -a "$menu/Thok the fly.lnk"; strings -a -el "$menu/Thok the fly.lnk") \
+    || fail "the Start-menu entry does not start the game"
+grep -qF "$uninstall_key" "$prefix/system.reg" || fail "no entry in the installed programs"
+
+# The installed game opens its window; the window manager closes it.
+game_log="$(mktemp)"
+trap 'rm -f "$game_log"' EXIT
+"${wine[@]}" "$installed/thok-the-fly.exe" >"$game_log" 2>&1 &
+game=$!
+window=""
+for _ in $(seq 300); do
+    window="$(xdotool search --onlyvisible --name '^Thok the fly$' 2>/dev/null | head -n1 || true)"
+    [ -n "$window" ] && break
+    sleep 0.1
+done
+[ -n "$window" ] || { kill "$game"; cat "$game_log" >&2; fail "the installed game shows no window"; }
+xwininfo -id "$window" | grep -q 'Width: 521' || fail "the installed game's window is not 521 pixels wide"
+wmctrl -i -c "$window"
+wait "$game" || fail "the installed game did not end well on a close request"
+settle
+
+"${wine[@]}" "$installed/Uninstall.exe" /S
+# The uninstaller copies itself away and runs from there: wait for it.
+settle
+[ ! -e "$installed" ] || fail "the uninstaller left: $(find "$installed" | tr '\n' ' ')"
+[ ! -e "$menu" ] || fail "the uninstaller left the Start-menu entry"
+! grep -qF "$uninstall_key" "$prefix/system.reg" || fail "the uninstaller left the entry in the installed programs"
+left="$(grep -i 'thok' "$prefix/system.reg" "$prefix/user.reg" || true)"
+[ -z "$left" ] || fail "the uninstaller left in the registry: $left"
+echo "the installer is sound"
