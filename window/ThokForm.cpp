@@ -91,7 +91,8 @@ ThokForm::ThokForm(QWidget *parent)
     Q_UNUSED(rolesInstalled);
 #ifdef Q_OS_WIN
     // Windows has no narrow face of its own: the game carries the score's.
-    static const int narrowFace = QFontDatabase::addApplicationFont(QString::fromLatin1(Layout::builtInNarrowFace));
+    static const int narrowFace
+        = QFontDatabase::addApplicationFont(QString::fromLatin1(Layout::builtInNarrowFace));
     Q_UNUSED(narrowFace);
 #endif
     setObjectName(QStringLiteral("ThokForm"));
