@@ -40,6 +40,7 @@ private slots:
     void places();
     void looks_data();
     void looks();
+    void carriesTheScoresFace();
     void titleSizesItselfToOneLine();
     void labelsBreakIntoLines_data();
     void labelsBreakIntoLines();
@@ -215,6 +216,20 @@ void TestWindow::looks()
         QCOMPARE(widget->palette().color(widget->backgroundRole()), fill);
     if (auto *label = qobject_cast<QLabel *>(widget))
         QCOMPARE(label->textFormat(), Qt::PlainText);
+}
+
+void TestWindow::carriesTheScoresFace()
+{
+#ifdef Q_OS_WIN
+    // Windows has no narrow face of its own: without the one built in, the
+    // score would fall back to a wider face and lose its last digit.
+    const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(Layout::builtInNarrowFace));
+    QVERIFY(id >= 0);
+    QCOMPARE(
+        QFontDatabase::applicationFontFamilies(id), QStringList { QStringLiteral("Liberation Sans Narrow") });
+#else
+    QSKIP("Linux draws the score with the installed narrow face");
+#endif
 }
 
 void TestWindow::titleSizesItselfToOneLine()
