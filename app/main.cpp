@@ -18,6 +18,13 @@ int main(int, char **)
     // completion event; sent plainly over the socket it costs no wakeup.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
+    // On Wayland, Qt would start a timer with every frame it sends, to take
+    // the window for hidden when the compositor's "frame shown" answer is
+    // late, and that timer woke the game once more each jump. A hidden
+    // window of this game needs no such care: its repaints simply wait for
+    // the answer.
+    if (!qEnvironmentVariableIsSet("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT"))
+        qputenv("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT", "0");
     if (DisplayConnection::reportMissing())
         return 1;
     DisplayConnection::endCleanlyWhenLost();
