@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Starts an X server and a window manager of its own, runs the test program
-# given on the command line against them, and stops both by their ids.
+# run-under-x.sh COMMAND...: starts an X server and a window manager of its
+# own, runs the command against them, and stops both by their ids.
 set -euo pipefail
 
 scratch="$(mktemp -d)"
@@ -31,5 +31,4 @@ for _ in $(seq 100); do
     sleep 0.05
 done
 
-export QT_QPA_PLATFORM=xcb
 "$@"

@@ -1,8 +1,7 @@
 #include "CommandLineRows.h"
 #include "GameProcess.h"
 #include "LabelInk.h"
-#include "PictureItem.h"
-#include "ThokForm.h"
+#include "ReferenceWindow.h"
 
 #include <QAbstractButton>
 #include <QSettings>
@@ -26,85 +25,12 @@ private slots:
     void desktopKnowsTheWindow();
 
 private:
-    static QImage drawn(QWidget *widget, QRect rect = {});
-    // Where the fly is shown whole, if it is.
-    std::optional<QPoint> findFly(const QImage &shot) const;
-    bool splatAt(const QImage &shot, QPoint corner) const;
-    // The score the label shows, tried against what it draws for each value
-    // from high down to low.
-    std::optional<int> readScore(const QImage &shot, int high, int low);
-    bool showsLikeReference(const QImage &shot, Item item) const;
     bool waitFor(const GameProcess &game, const std::function<bool(const QImage &)> &condition,
         int milliseconds = 3000) const;
 
-    ThokForm reference_;
+    ReferenceWindow reference_;
     QPoint plainPlace_;
 };
-
-QImage TestX11::drawn(QWidget *widget, QRect rect)
-{
-    return widget->grab(rect.isNull() ? QRect(QPoint(0, 0), QSize(-1, -1)) : rect)
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
-std::optional<QPoint> TestX11::findFly(const QImage &shot) const
-{
-    const QImage fly = qobject_cast<PictureItem *>(reference_.item(Item::FlyImage))
-                           ->scaledPicture()
-                           .toImage()
-                           .convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y + fly.height() <= shot.height(); ++y) {
-        for (int x = 0; x + fly.width() <= shot.width(); ++x) {
-            bool same = true;
-            for (int row = 0; row < fly.height() && same; ++row)
-                same = std::equal(&reinterpret_cast<const QRgb *>(fly.constScanLine(row))[0],
-                    &reinterpret_cast<const QRgb *>(fly.constScanLine(row))[fly.width()],
-                    &reinterpret_cast<const QRgb *>(shot.constScanLine(y + row))[x]);
-            if (same)
-                return QPoint(x, y);
-        }
-    }
-    return std::nullopt;
-}
-
-bool TestX11::splatAt(const QImage &shot, QPoint corner) const
-{
-    const QImage splat = qobject_cast<PictureItem *>(reference_.item(Item::SplatImage))
-                             ->scaledPicture()
-                             .toImage()
-                             .convertToFormat(QImage::Format_RGB32);
-    // Labels may draw their text over a splat, and the window's right edge
-    // may cut it off: most of what is seen of it must match.
-    const QRect seen = QRect(corner, splat.size()) & shot.rect();
-    int same = 0;
-    for (int y = seen.top(); y <= seen.bottom(); ++y)
-        for (int x = seen.left(); x <= seen.right(); ++x)
-            same += shot.pixel(x, y) == splat.pixel(x - corner.x(), y - corner.y());
-    return same > seen.width() * seen.height() * 8 / 10;
-}
-
-bool TestX11::showsLikeReference(const QImage &shot, Item item) const
-{
-    const QRect rect = reference_.item(item)->geometry();
-    return shot.copy(rect) == drawn(const_cast<ThokForm *>(&reference_), rect);
-}
-
-std::optional<int> TestX11::readScore(const QImage &shot, int high, int low)
-{
-    const QRect label = reference_.item(Item::DisplayLabel)->geometry();
-    const QImage seen = shot.copy(label);
-    std::optional<int> found;
-    for (int value = high; value >= low && !found; --value) {
-        Score score;
-        score.set(static_cast<std::int16_t>(value));
-        reference_.setScoreCaption(score.text());
-        if (drawn(&reference_, label) == seen)
-            found = value;
-    }
-    reference_.setScoreCaption(reference_.game().score().text());
-    return found;
-}
 
 bool TestX11::waitFor(
     const GameProcess &game, const std::function<bool(const QImage &)> &condition, int milliseconds) const
@@ -122,7 +48,7 @@ void TestX11::initTestCase()
     GameProcess game;
     QVERIFY(game.started());
     plainPlace_ = game.area().topLeft();
-    game.click(reference_.item(Item::EndButton)->geometry().center());
+    game.click(reference_.geometry(Item::EndButton).center());
     QCOMPARE(game.waitForExit(), 0);
 }
 
@@ -149,17 +75,17 @@ void TestX11::opensAsItsWindowDraws()
     // differ, since it has the focus there. The pointer goes out of the way
     // first: a window that opens under it shows the item there hovered.
     GameProcess::run("xdotool", { "mousemove", "0", "0" });
-    const QRect end = reference_.item(Item::EndButton)->geometry();
+    const QRect end = reference_.geometry(Item::EndButton);
     const auto maskEnd = [&end](QImage image) {
         for (int y = end.top(); y <= end.bottom(); ++y)
             for (int x = end.left(); x <= end.right(); ++x)
                 image.setPixel(x, y, 0);
         return image;
     };
-    const QImage expected = maskEnd(drawn(&reference_));
+    const QImage expected = maskEnd(reference_.drawn());
     QVERIFY(waitFor(game, [&](const QImage &shot) { return maskEnd(shot) == expected; }));
 
-    game.click(reference_.item(Item::EndButton)->geometry().center());
+    game.click(reference_.geometry(Item::EndButton).center());
     QCOMPARE(game.waitForExit(), 0);
     QCOMPARE(game.leftBehind(), QStringList());
 }
@@ -177,40 +103,41 @@ void TestX11::playAGame()
     // the window as a double click, and must count like any other.
     for (int i = 0; i < 3; ++i)
         game.click(bare);
-    QVERIFY(waitFor(game, [&](const QImage &shot) { return readScore(shot, 20, 20).has_value(); }));
+    QVERIFY(
+        waitFor(game, [&](const QImage &shot) { return reference_.readScore(shot, 20, 20).has_value(); }));
 
     // A level: Start shows.
-    game.click(reference_.item(Item::EasyOption)->geometry().center());
-    reference_.setShown(Item::StartButton, true);
-    QVERIFY(waitFor(game, [&](const QImage &shot) { return showsLikeReference(shot, Item::StartButton); }));
-    reference_.setShown(Item::StartButton, false);
+    game.click(reference_.geometry(Item::EasyOption).center());
+    reference_.form().setShown(Item::StartButton, true);
+    QVERIFY(waitFor(game, [&](const QImage &shot) { return reference_.shows(shot, Item::StartButton); }));
+    reference_.form().setShown(Item::StartButton, false);
 
     // Start: the choice goes, the fly comes. ReStart stays hidden, so the
     // bare window shows where it lies, once the fly is not over that place.
-    game.click(reference_.item(Item::StartButton)->geometry().center());
-    const QRect restart = reference_.item(Item::ReStartButton)->geometry();
-    const QSize flySize = reference_.item(Item::FlyImage)->size();
+    game.click(reference_.geometry(Item::StartButton).center());
+    const QRect restart = reference_.geometry(Item::ReStartButton);
+    const QSize flySize = reference_.geometry(Item::FlyImage).size();
     QImage playing;
     QVERIFY(waitFor(
         game,
         [&](const QImage &shot) {
-            const std::optional<QPoint> fly = findFly(shot);
+            const std::optional<QPoint> fly = reference_.findFly(shot);
             playing = shot;
             return fly && !QRect(*fly, flySize).intersects(restart);
         },
         6000));
     playing.save(QStringLiteral("x11-playing.png"));  // for a person to look at
-    QVERIFY(showsLikeReference(playing, Item::ReStartButton));
+    QVERIFY(reference_.shows(playing, Item::ReStartButton));
 
     // Hit it. It may jump between the look and the click, or sit where its
     // splat would lie under the text of a label, under the rectangle or
     // under End, where the splat cannot be seen whole: then look again.
     std::optional<QPoint> hit;
     const auto clear = [this](QPoint fly) {
-        const QRect splat(fly, reference_.item(Item::SplatImage)->size());
+        const QRect splat(fly, reference_.geometry(Item::SplatImage).size());
         for (const Item item :
             { Item::TitleLabel, Item::Shape1, Item::Label2, Item::DisplayLabel, Item::EndButton })
-            if (splat.intersects(reference_.item(item)->geometry()))
+            if (splat.intersects(reference_.geometry(item)))
                 return false;
         return true;
     };
@@ -219,41 +146,41 @@ void TestX11::playAGame()
         QVERIFY(waitFor(
             game,
             [&](const QImage &shot) {
-                fly = findFly(shot);
+                fly = reference_.findFly(shot);
                 return fly && clear(*fly);
             },
             10000));
         game.click(*fly + QPoint(15, 16));
         // A hit offers ReStart.
-        reference_.setShown(Item::ReStartButton, true);
+        reference_.form().setShown(Item::ReStartButton, true);
         if (waitFor(
-                game, [&](const QImage &shot) { return showsLikeReference(shot, Item::ReStartButton); }, 700))
+                game, [&](const QImage &shot) { return reference_.shows(shot, Item::ReStartButton); }, 700))
             hit = fly;
-        reference_.setShown(Item::ReStartButton, false);
+        reference_.form().setShown(Item::ReStartButton, false);
     }
     QVERIFY(hit);
     const QImage afterHit = game.screenshot();
     afterHit.save(QStringLiteral("x11-after-hit.png"));  // for a person to look at
-    QVERIFY(!findFly(afterHit));
-    if (!splatAt(afterHit, *hit))
+    QVERIFY(!reference_.findFly(afterHit));
+    if (!reference_.splatAt(afterHit, *hit))
         afterHit.save(QStringLiteral("x11-splat-missing.png"));
-    QVERIFY2(splatAt(afterHit, *hit), "no splat where the fly was; see x11-splat-missing.png");
+    QVERIFY2(reference_.splatAt(afterHit, *hit), "no splat where the fly was; see x11-splat-missing.png");
     // 20, less 2 for each jump so far, and 50 for the hit.
-    const std::optional<int> score = readScore(afterHit, 70, -400);
+    const std::optional<int> score = reference_.readScore(afterHit, 70, -400);
     QVERIFY(score);
     QVERIFY(*score % 2 == 0);
     QVERIFY(*score <= 70);
 
     // The timer is off after a hit: the score stays.
     QTest::qWait(1000);
-    QCOMPARE(readScore(game.screenshot(), *score, *score), score);
+    QCOMPARE(reference_.readScore(game.screenshot(), *score, *score), score);
 
     // ReStart: a new fly, the splat gone.
-    game.click(reference_.item(Item::ReStartButton)->geometry().center());
-    QVERIFY(waitFor(game, [&](const QImage &shot) { return findFly(shot).has_value(); }));
-    QVERIFY(!splatAt(game.screenshot(), *hit) || findFly(game.screenshot()) == hit);
+    game.click(reference_.geometry(Item::ReStartButton).center());
+    QVERIFY(waitFor(game, [&](const QImage &shot) { return reference_.findFly(shot).has_value(); }));
+    QVERIFY(!reference_.splatAt(game.screenshot(), *hit) || reference_.findFly(game.screenshot()) == hit);
 
-    game.click(reference_.item(Item::EndButton)->geometry().center());
+    game.click(reference_.geometry(Item::EndButton).center());
     QCOMPARE(game.waitForExit(), 0);
     QCOMPARE(game.leftBehind(), QStringList());
 }
@@ -273,10 +200,10 @@ void TestX11::closeRequestEnds()
     GameProcess game;
     QVERIFY(game.started());
     if (playing) {
-        game.click(reference_.item(Item::DifficultOption)->geometry().center());
+        game.click(reference_.geometry(Item::DifficultOption).center());
         QTest::qWait(200);
-        game.click(reference_.item(Item::StartButton)->geometry().center());
-        QVERIFY(waitFor(game, [&](const QImage &shot) { return findFly(shot).has_value(); }));
+        game.click(reference_.geometry(Item::StartButton).center());
+        QVERIFY(waitFor(game, [&](const QImage &shot) { return reference_.findFly(shot).has_value(); }));
     }
     GameProcess::run("wmctrl", { "-i", "-c", game.window() });
     QCOMPARE(game.waitForExit(), 0);
@@ -298,22 +225,23 @@ void TestX11::overflowReportEnds()
     for (int round = 0; round < 5 && missing > 0; ++round) {
         game.clicks(bare, missing);
         if (waitFor(
-                game, [&](const QImage &shot) { return readScore(shot, low, low).has_value(); }, 30000)) {
+                game, [&](const QImage &shot) { return reference_.readScore(shot, low, low).has_value(); },
+                30000)) {
             missing = 0;
             break;
         }
         // Short of it: once the score stands still, count what is missing.
         const int high = low + 10 * std::min(missing, 100);
-        const std::optional<int> first = readScore(game.screenshot(), high, low);
+        const std::optional<int> first = reference_.readScore(game.screenshot(), high, low);
         QTest::qWait(1000);
-        const std::optional<int> score = readScore(game.screenshot(), high, low);
+        const std::optional<int> score = reference_.readScore(game.screenshot(), high, low);
         QVERIFY2(score && score == first && (*score - low) % 10 == 0, "the score shows no count of misses");
         missing = (*score - low) / 10;
     }
     QCOMPARE(missing, 0);
     // Catches a score cut at the label's edge: no ink lies there, and each
     // of the six characters of "-32760" leaves its own mark.
-    const LabelInk ink(game.screenshot().copy(reference_.item(Item::DisplayLabel)->geometry()), Qt::white);
+    const LabelInk ink(game.screenshot().copy(reference_.geometry(Item::DisplayLabel)), Qt::white);
     QVERIFY(!ink.onEdge());
     QCOMPARE(ink.marks(), 6);
     game.click(bare);
@@ -332,7 +260,7 @@ void TestX11::overflowReportEnds()
     game.click(bare);
     game.click(bare);
     QTest::qWait(500);
-    QCOMPARE(readScore(game.screenshot(), -32760, -32760), std::optional<int>(-32760));
+    QCOMPARE(reference_.readScore(game.screenshot(), -32760, -32760), std::optional<int>(-32760));
 
     GameProcess::run("xdotool", { "windowactivate", "--sync", report });
     GameProcess::run("xdotool", { "key", "--window", report, "Return" });
@@ -375,7 +303,7 @@ void TestX11::desktopKnowsTheWindow()
     std::sort(sizes.begin(), sizes.end());
     QCOMPARE(sizes, QList<int>({ 48, 64 }));
 
-    game.click(reference_.item(Item::EndButton)->geometry().center());
+    game.click(reference_.geometry(Item::EndButton).center());
     QCOMPARE(game.waitForExit(), 0);
 #endif
 }
