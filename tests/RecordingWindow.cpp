@@ -1,6 +1,6 @@
 #include "RecordingWindow.h"
 
-#include "ItemNames.h"
+#include "ExpectedItems.h"
 
 RecordingWindow::RecordingWindow()
 {

@@ -1,5 +1,6 @@
 #include "ReferenceWindow.h"
 
+#include "ExpectedItems.h"
 #include "PictureItem.h"
 #include "Score.h"
 
@@ -12,6 +13,12 @@ QImage plain(QImage image)
 }
 
 }  // namespace
+
+QRect ReferenceWindow::geometry(Item item) const
+{
+    const QRect rect = expected(item).rect;
+    return rect.isEmpty() ? form_.item(item)->geometry() : rect;
+}
 
 QImage ReferenceWindow::drawn(QRect rect) const
 {

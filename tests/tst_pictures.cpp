@@ -1,4 +1,4 @@
-#include "ItemNames.h"
+#include "ExpectedItems.h"
 #include "PictureItem.h"
 #include "WindowRig.h"
 

@@ -1,0 +1,6 @@
+#include "WineDesktop.h"
+
+int main(int argc, char **argv)
+{
+    return runPlayThrough(argc, argv, [] { return std::make_unique<WineDesktop>(); });
+}
