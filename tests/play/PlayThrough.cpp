@@ -51,6 +51,7 @@ private slots:
     void playAGame();
     void closeRequestEnds_data();
     void closeRequestEnds();
+    void endsEveryTime();
     void overflowReportEnds();
     void desktopKnowsTheWindow();
 
@@ -84,7 +85,8 @@ bool PlayThrough::waitFor(
 void PlayThrough::finish(PlayedGame &game, int status)
 {
     // Catches a game that does not end, ends otherwise, or whose window has
-    // gone while its process hangs on for longer than the wait.
+    // gone while its process hangs on for longer than the wait; a hang that
+    // comes only now and then, endsEveryTime.
     QCOMPARE(game.process().waitForExit(), status);
     // Not a word: no fallback to another platform, no missing plugin, no
     // complaint of Qt's, no sanitizer's report.
@@ -314,6 +316,27 @@ void PlayThrough::closeRequestEnds()
     }
     game->askToClose();
     finish(*game, 0);
+}
+
+void PlayThrough::endsEveryTime()
+{
+    // Catches a teardown that hangs now and then, leaving a process without
+    // a window: Qt 6.4's Wayland platform does so in about one close in
+    // five while the fly moves, waiting for good for a read of its event
+    // thread. Twenty closes in a row let that through once in two hundred
+    // runs.
+    constexpr int rounds = 20;
+    for (int round = 1; round <= rounds; ++round) {
+        const std::unique_ptr<PlayedGame> game = desktop_->start();
+        QVERIFY(game->started());
+        game->click(centre(Item::DifficultOption));
+        QTest::qWait(100);
+        game->click(centre(Item::StartButton));
+        QVERIFY(waitFor(*game, [&](const QImage &shot) { return reference_.findFly(shot).has_value(); }));
+        game->askToClose();
+        QVERIFY2(game->process().waitForExit() == 0,
+            qPrintable(QStringLiteral("close %1 of %2 did not end the game").arg(round).arg(rounds)));
+    }
 }
 
 void PlayThrough::overflowReportEnds()
