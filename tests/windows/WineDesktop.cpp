@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 
 // Thousands of clicks take a while on a loaded machine.
@@ -18,12 +20,35 @@ public:
 
     Sight<EntryMatch> entryMatch() const override { return unseen; }
     Sight<QList<QImage>> icons() const override { return unseen; }
+    Sight<bool> sizeFixed() const override
+    {
+        return Unseen {
+            "Windows holds the size by the window's answer to each resize, which no X property shows"
+        };
+    }
+    Sight<QByteArray> said() override;
 
 private:
     static constexpr Unseen unseen {
         "Windows knows the game by its executable, whose icon the zip's check reads"
     };
 };
+
+Sight<QByteArray> WineGame::said()
+{
+    // Qt says so when a call of the Windows API fails, and Wine implements
+    // a few only in part, where Windows itself succeeds: two for screens of
+    // high density, and the shell's stock icons in some sizes, for which
+    // the report draws Qt's own. Every other line counts.
+    const QList<QByteArray> wineShortfalls { "SetProcessDpiAwarenessContext(", "EnableNonClientDpiScaling(",
+        "QPixmap::fromWinHICON(), failed to GetIconInfo()" };
+    QByteArray rest;
+    for (const QByteArray &line : process_.said().split('\n'))
+        if (std::none_of(wineShortfalls.begin(), wineShortfalls.end(),
+                [&line](const QByteArray &shortfall) { return line.contains(shortfall); }))
+            rest += line + '\n';
+    return rest.trimmed();
+}
 
 }  // namespace
 
