@@ -393,6 +393,10 @@ void PlayThrough::overflowReportEnds()
     game->click(bare, 2);
     QTest::qWait(500);
     QCOMPARE(reference_.readScore(game->screenshot(), bottom, bottom), std::optional<int>(bottom));
+    // Nor does it send the report away.
+    const std::optional<ShownWindow> still = game->otherWindow();
+    QVERIFY2(still, "the report went when the game's window was clicked");
+    QVERIFY(still->area.intersects(game->window().area));
 
     // A key that comes while the desktop is still handing the focus over is
     // lost, on a busy machine now and then: then press again.

@@ -35,7 +35,7 @@ XGame::XGame(const XDesktop &desktop, const QStringList &arguments)
     // The game's own window, not the report, which shares its caption.
     for (int attempt = 0; attempt < 100 && window_.isEmpty(); ++attempt) {
         for (const QString &candidate : captioned())
-            if (shown(candidate).area.width() == expectedWindowSize.width())
+            if (area(candidate).width() == expectedWindowSize.width())
                 window_ = candidate;
         if (window_.isEmpty())
             QTest::qWait(50);
@@ -67,6 +67,12 @@ QStringList XGame::captioned() const
 
 ShownWindow XGame::shown(const QString &window) const
 {
+    return { desktop_.run("xdotool", { "getwindowname", window }), area(window),
+        desktop_.run("xdotool", { "getactivewindow" }) == window };
+}
+
+QRect XGame::area(const QString &window) const
+{
     const QStringList lines = desktop_.run("xwininfo", { "-id", window }).split('\n');
     const auto value = [&](const QString &name) {
         for (const QString &line : lines) {
@@ -75,15 +81,13 @@ ShownWindow XGame::shown(const QString &window) const
         }
         return -1;
     };
-    return { desktop_.run("xdotool", { "getwindowname", window }),
-        QRect(
-            value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height")),
-        desktop_.run("xdotool", { "getactivewindow" }) == window };
+    return { value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
+        value("Height") };
 }
 
 QImage XGame::screenshot() const
 {
-    const QRect where = window().area;
+    const QRect where = area(window_);
     return QGuiApplication::primaryScreen()
         ->grabWindow(0, where.x(), where.y(), where.width(), where.height())
         .toImage()

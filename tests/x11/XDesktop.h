@@ -43,6 +43,8 @@ private:
     // The game's visible windows that bear its caption.
     QStringList captioned() const;
     ShownWindow shown(const QString &window) const;
+    // A window's client area on the screen.
+    QRect area(const QString &window) const;
 
     const XDesktop &desktop_;
     QString window_;
