@@ -81,6 +81,10 @@ GameProcess::GameProcess(const QStringList &arguments)
     environment.insert("XDG_DATA_HOME", root.filePath("data"));
     environment.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
     environment.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    // Under the sanitizers the game checks, and forgives, what the suite does.
+    for (const char *sanitizer : { "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS" })
+        if (qEnvironmentVariableIsSet(sanitizer))
+            environment.insert(sanitizer, qEnvironmentVariable(sanitizer));
 #endif
     process_.setProcessEnvironment(environment);
     process_.setWorkingDirectory(root.filePath("work"));
