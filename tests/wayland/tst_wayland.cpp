@@ -234,18 +234,30 @@ void TestWayland::overflowReportEnds()
     QImage shot = game.screenshot();
     shot.save(shotName("report"));  // for a person to look at
 
-    // While the report shows, a click on the bare window is no miss.
+    // While the report shows, a click on the bare window is no miss, and
+    // leaves the report over the window with the keys: a desktop that
+    // raises a clicked window must not bury the report behind a game that
+    // takes no input.
     game.click(bare_, 2);
     QTest::qWait(500);
     QCOMPARE(reference_.readScore(game.screenshot(), low, low), std::optional<int>(low));
+    const auto reportOnTop = [&game] {
+        const QList<QJsonObject> views = game.views();
+        return views.size() == 2 && views.last().value("focused").toBool()
+            && WaylandGame::stackedAbove(views.last(), views.first());
+    };
+    bool onTop = false;
+    for (int waited = 0; waited < 3000 && !onTop; waited += 100) {
+        onTop = reportOnTop();
+        if (!onTop)
+            QTest::qWait(100);
+    }
+    QVERIFY2(onTop, "the report is not on top with the focus after a click on the window");
 
-    // The clicks gave the game's window the focus: hand it back to the
-    // report. A key that comes while the seat is still gaining the tool's
-    // keyboard is lost, on a busy machine now and then: then press again.
+    // A key that comes while the seat is still gaining the tool's keyboard
+    // is lost, on a busy machine now and then: then press again.
     int status = -1;
     for (int attempt = 0; attempt < 3 && status < 0; ++attempt) {
-        WaylandGame::run(
-            "swaymsg", { QStringLiteral("[con_id=%1]").arg(report->value("id").toInteger()), "focus" });
         game.key("Return");
         status = game.waitForExit(3000);
     }
