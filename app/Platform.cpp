@@ -114,11 +114,11 @@ int Platform::leave(int status)
 {
     // Wayland, Qt before 6.8: Qt's teardown can hang for good while it
     // closes its connection (its event thread waits for a read that the
-    // main thread never finishes), leaving a process without a window;
-    // seen with Qt 6.4 in about one exit in ten on sway. The game ends at
-    // once instead, without the teardown: the window goes with the
-    // connection. Qt 6.8 closed 30 of 30 times on sway without it; the
-    // releases between were not tried, and keep it.
+    // main thread never finishes), leaving a process without a window: Qt
+    // 6.4 did in 5 of 30 closes on sway (tst_wayland, closeRequestEnds). The
+    // game ends at once instead, without the teardown: the window goes with
+    // the connection. Qt 6.8 closed 30 of 30 times without it; the releases
+    // between were not tried, and keep it.
     if (onWayland() && QLibraryInfo::version() < QVersionNumber(6, 8)) {
         std::fflush(nullptr);
         std::_Exit(status);

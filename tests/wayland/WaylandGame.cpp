@@ -82,6 +82,9 @@ WaylandGame::WaylandGame(SeatPointer &pointer)
 
     QProcessEnvironment environment;
     environment.insert("PATH", qEnvironmentVariable("PATH"));
+    // As every desktop session sets it; without, Qt 6.8 and later print a
+    // warning of four lines.
+    environment.insert("LANG", "C.UTF-8");
     environment.insert("HOME", root.filePath("home"));
     environment.insert("XDG_CONFIG_HOME", root.filePath("config"));
     environment.insert("XDG_CACHE_HOME", root.filePath("cache"));
