@@ -5,18 +5,17 @@
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
 
 #include <QByteArray>
-#include <QByteArrayList>
 #include <QList>
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
-#include <string>
 #include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
@@ -34,6 +33,13 @@ struct HeldMessage {
     QString text;
 };
 
+// A platform Qt tried and could not start; installed, unless Qt has none
+// of that name.
+struct FailedPlatform {
+    QString name;
+    bool installed = true;
+};
+
 // What opening the display has brought so far. The messages come on the
 // main thread; the watch reads them from its own.
 struct Opening {
@@ -42,9 +48,7 @@ struct Opening {
     bool over = false;
     QtMessageHandler passOn = nullptr;
     QList<HeldMessage> held;
-    // The platforms Qt tried and could not start, in its order, and whether
-    // it had each at all.
-    QList<QPair<QString, bool>> failed;
+    QList<FailedPlatform> failed;  // in Qt's order
     int savedErrors = -1;  // the real standard error, while the game's goes aside
     int asideErrors = -1;
     std::jthread watch;
@@ -106,9 +110,9 @@ QString waylandMissing()
 }
 
 // Why Qt could not start the platform it named.
-QString missing(const QString &platform, bool found, const QString &said)
+QString missing(const QString &platform, bool installed, const QString &said)
 {
-    if (!found) {
+    if (!installed) {
         if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             return QStringLiteral("%1: Qt has no platform \"%2\"").arg(variable("QT_QPA_PLATFORM"), platform);
         return QStringLiteral("Qt has no platform \"%1\"").arg(platform);
@@ -122,6 +126,11 @@ QString missing(const QString &platform, bool found, const QString &said)
 
 [[noreturn]] void refuse(const QString &why)
 {
+    // The watch and a fatal message of Qt's at the same moment: one line.
+    static std::atomic_flag refused;
+    if (refused.test_and_set())
+        for (;;)
+            std::this_thread::sleep_for(answerTime);
     const QByteArray line = "thok-the-fly: cannot open a display (" + why.toLocal8Bit() + ")\n";
     const int errors = opening.savedErrors >= 0 ? opening.savedErrors : STDERR_FILENO;
     [[maybe_unused]] const ssize_t written = ::write(errors, line.constData(), line.size());
@@ -134,8 +143,8 @@ QString missing(const QString &platform, bool found, const QString &said)
 {
     QStringList reasons;
     const QString said = fatal.section('\n', 0, 0);
-    for (const auto &[platform, found] : std::as_const(opening.failed)) {
-        const QString why = missing(platform, found, said);
+    for (const FailedPlatform &platform : std::as_const(opening.failed)) {
+        const QString why = missing(platform.name, platform.installed, said);
         if (!reasons.contains(why))
             reasons << why;
     }
@@ -175,9 +184,9 @@ void whileOpening(QtMsgType type, const QMessageLogContext &context, const QStri
     QStringList named;
     bool x11Failed = false;
     bool waylandFailed = false;
-    for (const auto &[platform, found] : std::as_const(opening.failed)) {
-        x11Failed = x11Failed || platform == QLatin1String("xcb");
-        waylandFailed = waylandFailed || platform.startsWith(QLatin1String("wayland"));
+    for (const FailedPlatform &platform : std::as_const(opening.failed)) {
+        x11Failed = x11Failed || platform.name == QLatin1String("xcb");
+        waylandFailed = waylandFailed || platform.name.startsWith(QLatin1String("wayland"));
     }
     for (const char *name : { "WAYLAND_SOCKET", "WAYLAND_DISPLAY", "DISPLAY" }) {
         const bool x11 = qstrcmp(name, "DISPLAY") == 0;
