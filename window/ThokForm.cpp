@@ -293,8 +293,8 @@ void ThokForm::reportError(std::string_view message)
     // Disabled before the box is made, which it would otherwise disable too.
     timer1_->stop();
     setEnabled(false);
-    // Its parent makes it the window's own: the desktop puts it over the
-    // window and keeps it there.
+    // Its parent makes it the window's own: most desktops put it over the
+    // window and keep it there (changeEvent sees to the others).
     QMessageBox box(QMessageBox::Critical, QString::fromLatin1(Layout::caption),
         QString::fromLatin1(message.data(), static_cast<qsizetype>(message.size())), QMessageBox::Ok, this);
     box.setWindowModality(Qt::ApplicationModal);
