@@ -3,8 +3,6 @@
 #include "ThokForm.h"
 
 #include <QGuiApplication>
-#include <QLibraryInfo>
-#include <QVersionNumber>
 
 #include <cstdio>
 #include <cstdlib>
@@ -112,14 +110,15 @@ void Platform::adapt()
 
 int Platform::leave(int status)
 {
-    // Wayland, Qt before 6.8: Qt's teardown can hang for good while it
-    // closes its connection (its event thread waits for a read that the
-    // main thread never finishes), leaving a process without a window: Qt
-    // 6.4 did in 5 of 30 closes on sway (tst_wayland, closeRequestEnds). The
-    // game ends at once instead, without the teardown: the window goes with
-    // the connection. Qt 6.8 closed 30 of 30 times without it; the releases
-    // between were not tried, and keep it.
-    if (onWayland() && QLibraryInfo::version() < QVersionNumber(6, 8)) {
+    // Wayland: Qt's teardown can hang for good while it closes its
+    // connection (the display's destructor waits for its event thread, which
+    // waits in wl_display_read_events for a read that never comes), leaving
+    // a process without a window. Seen on sway with every Qt tried:
+    // tst_wayland's ten closes in a row catch it, without this, on Qt 6.4.2
+    // (5 of 30 closes), 6.8.2 (2 of 10 closes while the fly moves) and 6.11
+    // (in 3 of its rows). The game ends at once instead, without the
+    // teardown: the window goes with the connection.
+    if (onWayland()) {
         std::fflush(nullptr);
         std::_Exit(status);
     }

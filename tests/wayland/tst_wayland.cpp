@@ -209,6 +209,8 @@ void TestWayland::closeRequestEnds()
         }
         game.close();
         finish(game, 0);
+        if (QTest::currentTestFailed())
+            return;
     }
 }
 
