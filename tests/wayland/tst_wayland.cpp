@@ -194,9 +194,9 @@ void TestWayland::closeRequestEnds_data()
 void TestWayland::closeRequestEnds()
 {
     // Catches a window that ignores the compositor's close, asks before
-    // closing, or leaves the program running without it: Qt 6.4 hung in its
-    // teardown in 5 of 30 such closes without the game's shortcut
-    // (Platform::leave), and ten in a row catch that nearly always.
+    // closing, or leaves the program running without it: without the game's
+    // shortcut (Platform::leave) Qt hangs in its teardown now and then, and
+    // ten closes in a row caught that on Qt 6.4, 6.8 and 6.11.
     QFETCH(bool, playing);
     for (int round = 0; round < 10; ++round) {
         WaylandGame game(*pointer_);
