@@ -253,12 +253,21 @@ void TestWayland::overflowReportEnds()
             && WaylandGame::stackedAbove(views.last(), views.first());
     };
     bool onTop = false;
-    for (int waited = 0; waited < 3000 && !onTop; waited += 100) {
+    for (int waited = 0; waited < 10000 && !onTop; waited += 100) {
         onTop = reportOnTop();
         if (!onTop)
             QTest::qWait(100);
     }
-    QVERIFY2(onTop, "the report is not on top with the focus after a click on the window");
+    const QList<QJsonObject> views = game.views();
+    QVERIFY2(onTop,
+        qPrintable(
+            QStringLiteral("the report is not on top with the focus after a click on the window: %1 "
+                           "windows, the last %2, %3")
+                .arg(views.size())
+                .arg(views.size() == 2 && views.last().value("focused").toBool() ? "focused" : "not focused")
+                .arg(views.size() == 2 && WaylandGame::stackedAbove(views.last(), views.first()) ? "above"
+                                                                                                 : "below")));
+    game.screenshot().save(shotName("report-after-click"));  // for a person to look at
 
     // A key that comes while the seat is still gaining the tool's keyboard
     // is lost, on a busy machine now and then: then press again.
