@@ -1,8 +1,9 @@
 // Writes the web page's generated files from the window's layout, so that the
 // page holds no place, size, font, colour, caption or tooltip of its own:
-//   make-page TEMPLATE.html TEMPLATE.css SITE FACES
-// writes SITE/index.html, SITE/page.css, SITE/manifest.webmanifest, and for
-// each face the page carries, FACES/FACE.txt with every character drawn in it.
+//   make-page TEMPLATE.html TEMPLATE.css SITE WORK
+// writes SITE/index.html and SITE/manifest.webmanifest; WORK/items.css, the
+// items' part of the page's style sheet; and for each face the page carries,
+// WORK/faces/FACE.txt with every character drawn in it.
 
 #include "GameWindow.h"
 #include "Layout.h"
@@ -242,14 +243,6 @@ std::string itemRule(const Layout::Geometry &geometry, int stackLevel)
 std::string styles()
 {
     std::ostringstream out;
-    std::set<std::string> faces;
-    for (const Layout::Look &look : Layout::looks) {
-        if (!look.font || !faces.insert(faceFile(*look.font)).second)
-            continue;
-        out << "@font-face { font-family: \"" << look.font->standIn
-            << "\"; font-weight: " << look.font->weight << "; src: url(\"" << faceFile(*look.font)
-            << ".woff2\") format(\"woff2\"); }\n";
-    }
     out << "#ThokForm { width: " << px(Layout::clientWidth) << "; height: " << px(Layout::clientHeight)
         << "; background: " << rgb(Layout::background) << " }\n";
     // Stacking: the upper layer over the lower, and within each the table's
@@ -324,7 +317,7 @@ std::string manifest()
 int main(int argc, char **argv)
 {
     if (argc != 5) {
-        std::cerr << "usage: make-page TEMPLATE.html TEMPLATE.css SITE FACES\n";
+        std::cerr << "usage: make-page TEMPLATE.html TEMPLATE.css SITE WORK\n";
         return 2;
     }
     try {
@@ -342,7 +335,7 @@ int main(int argc, char **argv)
 
         std::string css = readFile(argv[2]);
         replace(css, "@ITEMS@", styles());
-        writeFile(out + "/page.css", css);
+        writeFile(std::string(argv[4]) + "/items.css", css);
 
         writeFile(out + "/manifest.webmanifest", manifest());
 
@@ -354,7 +347,7 @@ int main(int argc, char **argv)
             drawn[faceFile(*look.font)].insert(text.begin(), text.end());
         }
         for (const auto &[face, characters] : drawn)
-            writeFile(std::string(argv[4]) + "/" + face + ".txt",
+            writeFile(std::string(argv[4]) + "/faces/" + face + ".txt",
                 std::string(characters.begin(), characters.end()));
     } catch (const std::exception &error) {
         std::cerr << error.what() << "\n";
