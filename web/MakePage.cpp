@@ -193,9 +193,10 @@ std::string itemElement(const Layout::Geometry &geometry, const std::string &sco
     }
     case Layout::Kind::TextLabel: {
         const bool score = geometry.item == Item::DisplayLabel;
-        return std::string("<div class=\"item label")
+        // A paragraph of its own, so that a screen reader reads each label apart.
+        return std::string("<p class=\"item label")
             + (geometry.item == Layout::autoSizedLabel ? " one-line" : "") + "\" " + attributes
-            + (score ? " data-score" : "") + ">" + text + "</div>";
+            + (score ? " data-score" : "") + ">" + text + "</p>";
     }
     case Layout::Kind::Picture: {
         const bool fly = geometry.item == Item::FlyImage;

@@ -47,6 +47,11 @@
         },
     };
 
+    // The items that take the focus and show, in tab order.
+    function focusable() {
+        return [...form.querySelectorAll('button, input')].filter((element) => !element.closest('[hidden]'));
+    }
+
     function end() {
         timer.stop();
         over = true;
@@ -57,8 +62,18 @@
 
     // What the game asks of its window.
     const page = {
+        // An item that hides with the focus hands it on to the next in tab
+        // order, as on the desktop, rather than dropping it.
         setShown(item, shown) {
-            items[item].hidden = !shown;
+            const element = items[item];
+            const order = shown ? [] : focusable();
+            const had = order.indexOf(document.activeElement);
+            element.hidden = !shown;
+            if (had >= 0 && element.contains(document.activeElement)) {
+                const next = [...order.slice(had + 1), ...order.slice(0, had)].find((e) => !e.closest('[hidden]'));
+                if (next)
+                    next.focus();
+            }
         },
         move(item, left, top) {
             items[item].style.left = `${left}px`;
@@ -150,7 +165,7 @@
     fit();
 
     // The first focus is the desktop's: the first item in tab order that shows.
-    const first = [...form.querySelectorAll('button, input')].find((element) => !element.closest('[hidden]'));
+    const [first] = focusable();
     if (first)
         first.focus();
 
