@@ -69,7 +69,7 @@
             const order = shown ? [] : focusable();
             const had = order.indexOf(document.activeElement);
             element.hidden = !shown;
-            if (had >= 0 && element.contains(document.activeElement)) {
+            if (had >= 0 && element.contains(order[had])) {
                 const next = [...order.slice(had + 1), ...order.slice(0, had)].find((e) => !e.closest('[hidden]'));
                 if (next)
                     next.focus();
@@ -139,10 +139,29 @@
         if (game && !over && button)
             handlers[button.dataset.action]();
     });
-    // Enter presses no button of the window; Space does.
+    // The stops of Tab in order: each button that shows, and the levels'
+    // group once, at its chosen level, or at its first when none is chosen.
+    function tabStops() {
+        const shown = focusable();
+        const levels = shown.filter((element) => element.type === 'radio');
+        const entry = levels.find((element) => element.checked) || levels[0];
+        return shown.filter((element) => element.type !== 'radio' || element === entry);
+    }
+
     form.addEventListener('keydown', (event) => {
+        // Enter presses no button of the window; Space does.
         if (event.key === 'Enter')
             event.preventDefault();
+        // Tab goes round the play area's items as round a window's.
+        if (event.key === 'Tab') {
+            const stops = tabStops();
+            const active = document.activeElement;
+            const at = stops.findIndex((stop) => stop === active || (stop.type === 'radio' && active.type === 'radio'));
+            if (at < 0)
+                return;
+            event.preventDefault();
+            stops[(at + (event.shiftKey ? stops.length - 1 : 1)) % stops.length].focus();
+        }
     });
     form.addEventListener('change', (event) => {
         if (game && !over && event.target.name === 'level')
