@@ -33,11 +33,13 @@ export function keep(name, bytes) {
 // Every test fails on an error in the console, and on a request that leaves
 // the site's origin.
 export const test = base.extend({
-    page: async ({ page, baseURL }, use) => {
+    // Console errors a test causes on purpose.
+    allowedErrors: [[], { option: true }],
+    page: async ({ page, baseURL, allowedErrors }, use) => {
         const errors = [];
         const away = [];
         page.on('console', (message) => {
-            if (message.type() === 'error')
+            if (message.type() === 'error' && !allowedErrors.some((pattern) => pattern.test(message.text())))
                 errors.push(message.text());
         });
         page.on('pageerror', (error) => errors.push(String(error)));
