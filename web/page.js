@@ -188,11 +188,18 @@
     if (first)
         first.focus();
 
-    thokModule({ page }).then((module) => {
-        game = module;
-        game._thokLoad();
-        document.documentElement.dataset.ready = '';
-    });
+    // The game's module starts after the first paint, which it need not
+    // hold back: the page shows the opening score from its markup.
+    requestAnimationFrame(() => setTimeout(() => {
+        const script = document.createElement('script');
+        script.src = 'thok.js';
+        script.addEventListener('load', () => thokModule({ page }).then((module) => {
+            game = module;
+            game._thokLoad();
+            document.documentElement.dataset.ready = '';
+        }));
+        document.head.append(script);
+    }));
 
     if ('serviceWorker' in navigator)
         navigator.serviceWorker.register('sw.js');

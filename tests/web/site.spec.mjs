@@ -60,7 +60,9 @@ test.describe('the policy', () => {
         expect(policy).toContain("script-src 'self' 'wasm-unsafe-eval'");
         expect(policy).not.toContain('unsafe-inline');
         expect(await page.locator('script:not([src])').count()).toBe(0);
-        expect(await page.locator('[style]').count()).toBeLessThanOrEqual(2);
+        // Nor inline styles: the markup as served holds none.
+        const markup = fs.readFileSync(path.join(process.env.THOK_WEB_SITE, 'index.html'), 'utf8');
+        expect(markup).not.toMatch(/<style|\sstyle=/);
         // The policy holds: a script from elsewhere is refused, and says so.
         const refused = await page.evaluate(() => new Promise((resolve) => {
             document.addEventListener('securitypolicyviolation', (event) => resolve(event.violatedDirective), { once: true });
