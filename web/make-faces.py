@@ -3,7 +3,9 @@
 Each face is cut down to the characters of its TEXT file, named after the
 face, and written as SITE/NAME.woff2; OUT.css gets its @font-face rule. The
 rule gives the face's own line metrics, as the desktop lays lines out with
-them, so that every browser spaces lines alike."""
+them, so that every browser spaces lines alike. Text shows at the first
+paint, in a stand-in face if the page's has not yet arrived (it is preloaded
+and usually has): the first visit shows the page as soon as the browser can."""
 
 import pathlib
 import sys
@@ -38,7 +40,7 @@ for face_path, text_path in zip(pairs[::2], pairs[1::2]):
         return f"{100 * units / em:.4f}%"
 
     rules.append(
-        f'@font-face {{ font-family: "{family}"; font-weight: {700 if bold else 400}; '
+        f'@font-face {{ font-family: "{family}"; font-weight: {700 if bold else 400}; font-display: swap; '
         f'src: url("{name}.woff2") format("woff2"); ascent-override: {share(hhea.ascent)}; '
         f"descent-override: {share(-hhea.descent)}; line-gap-override: {share(hhea.lineGap)}; }}"
     )
