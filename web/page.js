@@ -2,8 +2,9 @@
 // The game's window as a web page. The rules are the game module's: this
 // script forwards the page's events to its handlers and carries out what the
 // game asks of its window. Every place, size and caption is the page's
-// markup, made from the window's layout.
-(() => {
+// markup, made from the window's layout. It starts after the first paint,
+// which it need not hold back: the markup shows the opening page whole.
+requestAnimationFrame(() => setTimeout(() => {
     const form = document.getElementById('ThokForm');
     const stage = document.getElementById('stage');
     const ended = document.getElementById('ended');
@@ -188,19 +189,15 @@
     if (first)
         first.focus();
 
-    // The game's module starts after the first paint, which it need not
-    // hold back: the page shows the opening score from its markup.
-    requestAnimationFrame(() => setTimeout(() => {
-        const script = document.createElement('script');
-        script.src = 'thok.js';
-        script.addEventListener('load', () => thokModule({ page }).then((module) => {
-            game = module;
-            game._thokLoad();
-            document.documentElement.dataset.ready = '';
-        }));
-        document.head.append(script);
+    const script = document.createElement('script');
+    script.src = 'thok.js';
+    script.addEventListener('load', () => thokModule({ page }).then((module) => {
+        game = module;
+        game._thokLoad();
+        document.documentElement.dataset.ready = '';
     }));
+    document.head.append(script);
 
     if ('serviceWorker' in navigator)
         navigator.serviceWorker.register('sw.js');
-})();
+}));

@@ -129,6 +129,9 @@ for (let i = 0; i < starts; ++i) {
 }
 const ratio = median(sitePaints) / median(floorPaints);
 row(`navigation to first contentful paint, median of ${starts} cold starts`, median(sitePaints), median(floorPaints), 'ms', '<= 1.2x', ratio <= 1.2 ? 'meets' : 'misses');
+const quartile = (values, q) => [...values].sort((a, b) => a - b)[Math.round(q * (values.length - 1))];
+row('  its first quartile', quartile(sitePaints, 0.25), quartile(floorPaints, 0.25), 'ms');
+row('  its third quartile', quartile(sitePaints, 0.75), quartile(floorPaints, 0.75), 'ms');
 
 // Idle: nothing moves, so nothing should run. One page open at a time.
 const idleSeconds = quick ? 5 : 10;
