@@ -24,22 +24,30 @@ const median = (values) => {
 
 const compressed = (file) => gzipSync(fs.readFileSync(file), { level: 9 }).length;
 
-// What a cold load asks for, each file counted as gzip -9 makes it.
+// What a cold load asks for, each file counted as gzip -9 makes it: the
+// page's own requests, and with them the service worker's, which keeps the
+// whole site for the next visit.
 async function coldLoad(url, folder) {
     const context = await browser.newContext();
     const page = await context.newPage();
-    const asked = new Set();
-    page.on('request', (request) => asked.add(new URL(request.url()).pathname));
+    const byPage = new Set();
+    const byAll = new Set();
+    page.on('request', (request) => byPage.add(new URL(request.url()).pathname));
+    context.on('request', (request) => byAll.add(new URL(request.url()).pathname));
     await page.goto(url, { waitUntil: 'networkidle' });
-    await page.waitForTimeout(300);
+    await page.evaluate(() => navigator.serviceWorker?.ready && Promise.race([navigator.serviceWorker.ready, new Promise((r) => setTimeout(r, 2000))]));
+    await page.waitForTimeout(500);
     await context.close();
-    let bytes = 0;
-    for (const name of asked) {
-        const file = path.join(folder, name === '/' ? 'index.html' : name.slice(1));
-        if (fs.existsSync(file))
-            bytes += compressed(file);
-    }
-    return { bytes, files: asked.size };
+    const bytes = (names) => {
+        let sum = 0;
+        for (const name of names) {
+            const file = path.join(folder, name.endsWith('/') ? 'index.html' : name.slice(1));
+            if (fs.existsSync(file))
+                sum += compressed(file);
+        }
+        return sum;
+    };
+    return { bytes: bytes(byPage), files: byPage.size, allBytes: bytes(byAll), allFiles: byAll.size };
 }
 
 async function firstPaint(url) {
@@ -110,6 +118,7 @@ const siteLoad = await coldLoad(siteUrl, siteFolder);
 const floorLoad = await coldLoad(floorUrl, floorFolder);
 row(`whole site, gzip -9 of each file (${siteFiles.length} and ${floorFiles.length} files)`, siteBytes / 1024, floorBytes / 1024, 'KiB', '<= 64 KiB', siteBytes <= 64 * 1024 ? 'meets' : 'misses');
 row(`a cold load, gzip -9 of each file asked for (${siteLoad.files} and ${floorLoad.files})`, siteLoad.bytes / 1024, floorLoad.bytes / 1024, 'KiB');
+row(`  with the service worker's keeping the site (${siteLoad.allFiles} and ${floorLoad.allFiles} files)`, siteLoad.allBytes / 1024, floorLoad.allBytes / 1024, 'KiB');
 
 // First contentful paint, cold starts interleaved.
 // A round of each, not counted, first: the browser's first navigation
