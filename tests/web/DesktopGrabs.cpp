@@ -1,8 +1,10 @@
 // The desktop window drawn offscreen, for the web page to be held against:
 //   thok-desktop-grabs OUT
 // writes, at the screen's density (QT_SCALE_FACTOR), OUT/opening.png, the
-// window as it opens; OUT/fly.png and OUT/splat.png, the two pictures as the
-// window draws them; and OUT/items.json, each item's rectangle in pixels.
+// window as it opens; OUT/chosen.png, once a level is chosen; OUT/fly.png and
+// OUT/splat.png, the two pictures as the window draws them; OUT/after-hit.png,
+// after a hit with the fly at (100, 200); and OUT/items.json, each item's
+// rectangle in pixels.
 
 #include "ThokForm.h"
 
@@ -36,10 +38,14 @@ int main(int argc, char **argv)
     written = written && json.open(QIODevice::WriteOnly) && json.write(QJsonDocument(items).toJson()) > 0;
 
     form.game().chooseLevel(Level::Normal);
+    written = written && form.grab().save(out + QStringLiteral("/chosen.png"));
     form.game().start();
     written = written && form.item(Item::FlyImage)->grab().save(out + QStringLiteral("/fly.png"));
+    // Hit where the web tests hit it, clear of every caption.
+    form.movePicture(Item::FlyImage, Place { Layout::toTwips(100), Layout::toTwips(200) });
     form.game().hit();
     written = written && form.item(Item::SplatImage)->grab().save(out + QStringLiteral("/splat.png"));
+    written = written && form.grab().save(out + QStringLiteral("/after-hit.png"));
     if (!written) {
         std::fprintf(stderr, "cannot write the grabs in %s\n", argv[1]);
         return 1;

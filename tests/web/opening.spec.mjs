@@ -36,10 +36,12 @@ for (const ratio of [1, 2, 3]) {
             }
         });
 
-        test('the pictures pixel for pixel', async ({ page }) => {
+        test('the pictures pixel for pixel, and Start and ReStart where the desktop draws them', async ({ page }) => {
             await openGame(page, { paused: true });
             const reference = desktop(ratio);
             await page.locator('#NormalOption').click();
+            const start = captionOffsets(await grabArea(page), reference, ratio, reference.chosen, [['StartButton', 'dark', 4]]);
+            expect(start[0].off, JSON.stringify(start[0])).toBeLessThanOrEqual(2);
             await page.locator('#StartButton').click();
             const corner = [100, 200];
             await placeFly(page, corner);
@@ -51,6 +53,8 @@ for (const ratio of [1, 2, 3]) {
             shot = await grabArea(page);
             keep(`splat-at-${ratio}.png`, await page.locator('#ThokForm').screenshot());
             expect(sameAt(shot, reference.splat, corner.map((v) => v * ratio)), 'splat pixels that differ').toBe(0);
+            const restart = captionOffsets(shot, reference, ratio, reference.afterHit, [['ReStartButton', 'dark', 4]]);
+            expect(restart[0].off, JSON.stringify(restart[0])).toBeLessThanOrEqual(2);
         });
     });
 }

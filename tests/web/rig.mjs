@@ -18,6 +18,8 @@ export function desktop(ratio) {
     const read = (name) => decodePng(fs.readFileSync(path.join(folder, name)));
     return {
         opening: read('opening.png'),
+        chosen: read('chosen.png'),
+        afterHit: read('after-hit.png'),
         fly: read('fly.png'),
         splat: read('splat.png'),
         items: JSON.parse(fs.readFileSync(path.join(folder, 'items.json'), 'utf8')),
@@ -180,11 +182,11 @@ export function inset([x, y, w, h], by) {
 // Each caption's ink box on a picture of the play area against the desktop's
 // at the same density: the largest distance between their edges, and the
 // boxes, for the message.
-export function captionOffsets(image, reference, ratio) {
-    return captions.map(([name, kind, by]) => {
+export function captionOffsets(image, reference, ratio, drawn = reference.opening, which = captions) {
+    return which.map(([name, kind, by]) => {
         const rect = inset(reference.items[name], by);
         const mine = inkBox(image, rect, ratio, kind);
-        const theirs = inkBox(reference.opening, rect, ratio, kind);
+        const theirs = inkBox(drawn, rect, ratio, kind);
         const off = mine && theirs
             ? Math.max(...['left', 'top', 'right', 'bottom'].map((edge) => Math.abs(mine[edge] - theirs[edge])))
             : Infinity;
