@@ -1,9 +1,10 @@
 // Whole games in real time, and the overflow report.
 import { clickAt, clickItem, expect, flyPlace, grabArea, keep, openGame, sameAt, desktop, score, shown, test } from './rig.mjs';
 
-// The times at which the fly jumps, from Start, as the page sees them.
-async function jumpTimes(page, count) {
-    return page.evaluate(async (count) => {
+// The times at which the fly jumps, from Start, as the page sees them. The
+// page is kept busy across the third jump's due time, so that it runs late.
+async function jumpTimes(page, count, interval) {
+    return page.evaluate(async ([count, interval]) => {
         const fly = document.getElementById('FlyImage');
         const times = [];
         let start = 0;
@@ -14,6 +15,12 @@ async function jumpTimes(page, count) {
                 if (moves++ === 0)
                     return;
                 times.push(performance.now() - start);
+                if (times.length === 2) {
+                    setTimeout(() => {
+                        const until = performance.now() + 150;
+                        while (performance.now() < until);
+                    }, interval - 50);
+                }
                 if (times.length === count)
                     resolve();
             }).observe(fly, { attributes: true, attributeFilter: ['style'] });
@@ -21,7 +28,7 @@ async function jumpTimes(page, count) {
             document.getElementById('StartButton').click();
         });
         return times;
-    }, count);
+    }, [count, interval]);
 }
 
 // Waits for the fly's next jump, so that the test has a whole interval to act.
@@ -40,12 +47,17 @@ for (const [level, interval] of [['EasyOption', 800], ['NormalOption', 700], ['D
         await openGame(page);
         await clickItem(page, level);
         const jumps = 6;
-        const times = await jumpTimes(page, jumps);
+        const times = await jumpTimes(page, jumps, interval);
         // The first jump one interval after Start, each later one due a
-        // whole number of intervals after it, however late the one before ran.
+        // whole number of intervals after it, however late the one before
+        // ran: the third, held up, comes late, and the fourth on time again.
         times.forEach((time, i) => {
-            expect(time, `jump ${i + 1} at ${time.toFixed(1)} ms`).toBeGreaterThanOrEqual((i + 1) * interval - 2);
-            expect(time, `jump ${i + 1} at ${time.toFixed(1)} ms`).toBeLessThan((i + 1) * interval + 60);
+            const message = `jump ${i + 1} at ${time.toFixed(1)} ms: ${times.map((t) => t.toFixed(1)).join(', ')}`;
+            expect(time, message).toBeGreaterThanOrEqual((i + 1) * interval - 2);
+            if (i === 2)
+                expect(time, message).toBeGreaterThanOrEqual(3 * interval + 50);
+            else
+                expect(time, message).toBeLessThan((i + 1) * interval + 60);
         });
         // Each jump costs 2, shown at the next jump.
         expect(await score(page)).toBe(50 - 2 * (jumps - 1));
