@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The game's figures beside a minimal Qt Widgets program's, measured in one run.
 
 Run through bench/run, which builds the programs and starts the X server

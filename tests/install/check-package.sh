@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package that scripts/package built, in the folder given: lintian
 # finds no error or warning in its source or binaries, its version is the
 # game's, it names what it needs, apt would install it, and the game

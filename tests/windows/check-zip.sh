@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check-zip.sh ZIP FOLDER VERSION VERSION_TEXT ICON_SIZES...
 # Unpacks the portable zip into FOLDER, for the play-through under Wine, and
 # checks it: the files a player needs and no others, every library that any
@@ -32,19 +33,19 @@ found="$(find . -type f -printf '%P\n' | LC_ALL=C sort | tr '\n' ' ')"
 [ "$found" = "$expected " ] || fail "the zip holds: $found; expected: $expected"
 
 # Libraries of Windows 10 itself, which Qt 6 needs at least.
-windows=(advapi32.dll authz.dll comdlg32.dll d3d11.dll d3d9.dll dwmapi.dll dxgi.dll gdi32.dll imm32.dll
+windows_libraries=(advapi32.dll authz.dll comdlg32.dll d3d11.dll d3d9.dll dwmapi.dll dxgi.dll gdi32.dll imm32.dll
     kernel32.dll mpr.dll msvcrt.dll netapi32.dll ole32.dll oleaut32.dll shcore.dll shell32.dll shlwapi.dll
     user32.dll userenv.dll uxtheme.dll version.dll winmm.dll ws2_32.dll wtsapi32.dll
     api-ms-win-core-synch-l1-2-0.dll api-ms-win-core-winrt-l1-1-0.dll api-ms-win-core-winrt-string-l1-1-0.dll)
-windows=" ${windows[*]} "
-here=" $(find . -maxdepth 1 -type f -printf '%P\n' | tr 'A-Z' 'a-z' | tr '\n' ' ') "
+windows=" ${windows_libraries[*]} "
+here=" $(find . -maxdepth 1 -type f -printf '%P\n' | tr '[:upper:]' '[:lower:]' | tr '\n' ' ') "
 for file in $expected; do
     headers="$($objdump -p "$file")"
     grep -q 'file format pei-x86-64' <<<"$headers" || fail "$file is not 64-bit"
     if grep -q '\.debug_' <<<"$($objdump -h "$file")"; then
         fail "$file is not stripped"
     fi
-    for import in $(awk '/DLL Name:/ { print $3 }' <<<"$headers" | tr 'A-Z' 'a-z'); do
+    for import in $(awk '/DLL Name:/ { print $3 }' <<<"$headers" | tr '[:upper:]' '[:lower:]'); do
         [[ "$here" == *" $import "* || "$windows" == *" $import "* ]] \
             || fail "$file imports $import, which is neither in the zip nor part of Windows"
     done
@@ -62,7 +63,7 @@ sizes="$(icotool -l "$scratch/fly.ico" | sed -n 's/.*--width=\([0-9]*\) --height
 # The fixed version (four numbers) follows the signature FEEF04BD and the
 # structure's own version; then the texts.
 wrestool -x --raw -t16 "$exe" >"$scratch/version"
-bytes=($(od -An -v -tx1 "$scratch/version"))
+read -ra bytes <<<"$(od -An -v -tx1 "$scratch/version" | tr '\n' ' ')"
 fixed=""
 for ((i = 0; i + 24 <= ${#bytes[@]}; i++)); do
     if [ "${bytes[*]:i:4}" = "bd 04 ef fe" ]; then

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # run-under-wine.sh PREFIX QT_BIN RUNTIME PROGRAM.exe [ARGUMENTS...]
 # Runs a cross-built Windows program under Wine, in a Wine prefix of its own
 # that it makes on first use, with Qt's and MinGW's libraries on its path
@@ -37,7 +38,8 @@ mkdir -p "$(dirname "$prefix")"
 ) 9>"$prefix.lock"
 
 if [ "$qt_bin" != - ]; then
-    export WINEPATH="$(windows_path "$qt_bin");$(windows_path "$runtime")"
+    WINEPATH="$(windows_path "$qt_bin");$(windows_path "$runtime")"
+    export WINEPATH
 fi
 # Wine hands a Windows program none of the QT_ variables of this
 # environment, but hands on WINEQT_ ones as QT_ ones.
@@ -49,6 +51,7 @@ done < <(env)
 # Otherwise Qt Test, seeing a debugger-like Wine, logs to the debugger.
 export WINEQT_FORCE_STDERR_LOGGING=1
 # Qt's offscreen platform on Windows finds fonts only here.
-export WINEQT_QPA_FONTDIR="$(windows_path /usr/share/fonts/truetype/liberation)"
+WINEQT_QPA_FONTDIR="$(windows_path /usr/share/fonts/truetype/liberation)"
+export WINEQT_QPA_FONTDIR
 
 exec "$wine" "$@"
