@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the web page's generated files from the window's layout, so that the
 // page holds no place, size, font, colour, caption or tooltip of its own:
 //   make-page TEMPLATE.html TEMPLATE.css SITE WORK

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes the page's pictures from the window's: make-pictures FLY.bmp SPLAT.bmp OUT
 // writes OUT/fly-Nx.png and OUT/splat-Nx.png for screens of N = 1, 2 and 3
 // device pixels a CSS pixel, each at its item's size in device pixels and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's handlers as the page calls them, one for each event of the
 // window. The page holds no rule of its own: it only forwards events here.
 

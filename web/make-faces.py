@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Packs the page's faces: make-faces.py OUT.css SITE FACE.ttf TEXT [FACE.ttf TEXT...]
 Each face is cut down to the characters of its TEXT file, named after the
 face, and written as SITE/NAME.woff2; OUT.css gets its @font-face rule. The

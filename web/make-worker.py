@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the service worker of a built site: make-worker.py TEMPLATE SITE.
 It lists every file of the site but itself, and names its cache after their
 contents, so that a changed site replaces what browsers keep of it."""

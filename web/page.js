@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 'use strict';
 // The game's window as a web page. The rules are the game module's: this
 // script forwards the page's events to its handlers and carries out what the

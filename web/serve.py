@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Serves a built site on the loopback: serve.py SITE [PORT] (8000 by default).
 WebAssembly goes out as application/wasm, which browsers need to compile it
 while it arrives. Each file is sent with its length, so that a browser

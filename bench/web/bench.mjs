@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The web page beside a floor page (one label in the same face and the two
 // pictures), both served on the loopback and measured in the same run in
 // Debian's Chromium: bench.mjs SITE_URL FLOOR_URL SITE_FOLDER FLOOR_FOLDER [--quick]

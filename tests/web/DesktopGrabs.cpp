@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop window drawn offscreen, for the web page to be held against:
 //   thok-desktop-grabs OUT
 // writes, at the screen's density (QT_SCALE_FACTOR), OUT/opening.png, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's click table, row for row, played on the page with the mouse.
 import { clickAt, clickItem, clickRows, expect, flyPlace, openGame, placeFly, score, shown, test } from './rig.mjs';
 

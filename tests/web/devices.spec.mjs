@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page on dense screens, under a finger, and on a phone.
 import { area, clickAt, clickItem, expect, grabArea, inkBox, keep, openGame, pagePoint, placeFly, rectOf, score, shown, test } from './rig.mjs';
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playing with the keys alone: the first focus, Tab order, the arrows in the
 // levels' group, Space and Enter.
 import { expect, openGame, score, test } from './rig.mjs';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page as it opens, held against the desktop window drawn offscreen.
 import fs from 'node:fs';
 import path from 'node:path';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole games in real time, and the overflow report.
 import { clickAt, clickItem, expect, flyPlace, grabArea, keep, openGame, sameAt, desktop, score, shown, test } from './rig.mjs';
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The web page in Debian's Chromium, headless, served from the built site.
 import { defineConfig } from '@playwright/test';
 

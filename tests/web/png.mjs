@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads the PNG files the browsers and the desktop write: 8 bits a channel,
 // grey, RGB or RGBA, not interlaced. Pixels come out as RGBA.
 import { inflateSync } from 'node:zlib';

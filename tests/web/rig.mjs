@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the web tests share: the page opened and played as a player would,
 // the desktop's drawings to hold it against, and where pictures for a person
 // to look at go.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The site as a whole: installable, offline after one visit, keeping nothing,
 // asking nothing of any other origin, and shown by Firefox as by Chromium.
 import { execFileSync } from 'node:child_process';
