@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Whole games in real time, and the overflow report.
-import { clickAt, clickItem, expect, flyPlace, grabArea, keep, openGame, sameAt, desktop, score, shown, test } from './rig.mjs';
+import { clickAt, clickItem, desktop, expect, flyPlace, grabArea, keep, openGame, rectOf, sameAt, score, shown, test } from './rig.mjs';
 
 // The times at which the fly jumps, from Start, as the page sees them. The
 // page is kept busy across the third jump's due time, so that it runs late.
@@ -79,9 +79,16 @@ test('a whole game: misses, a level, Start, the fly found and hit, the splat, Re
     // Found on the screen where the page shows it, the fly is pressed within
     // the interval. The label shows the score from before the last jump,
     // whose cost shows with the hit.
-    await nextJump(page);
+    // End lies over the fly: a jump under it is let pass.
+    const end = await rectOf(page, 'EndButton');
+    let x = 0, y = 0;
+    for (let tries = 0; tries < 20; ++tries) {
+        await nextJump(page);
+        [x, y] = await flyPlace(page);
+        if (x + 31 <= end.x || y + 33 <= end.y)
+            break;
+    }
     const shot = await grabArea(page);
-    const [x, y] = await flyPlace(page);
     expect(sameAt(shot, reference.fly, [x, y]), 'the fly on the screen').toBe(0);
     const before = await score(page);
     await clickAt(page, [x + 15, y + 16]);
