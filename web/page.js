@@ -141,16 +141,38 @@ requestAnimationFrame(() => setTimeout(() => {
         if (game && !over && button)
             handlers[button.dataset.action]();
     });
+    // The level that last had the focus: Tab comes back to it, as on the desktop.
+    let lastLevel = null;
+    form.addEventListener('focusin', (event) => {
+        if (event.target.type === 'radio')
+            lastLevel = event.target;
+    });
+
     // The stops of Tab in order: each button that shows, and the levels'
-    // group once, at its chosen level, or at its first when none is chosen.
+    // group once, at its chosen level, or else where the focus last was in
+    // it, or else at its first.
     function tabStops() {
         const shown = focusable();
         const levels = shown.filter((element) => element.type === 'radio');
-        const entry = levels.find((element) => element.checked) || levels[0];
+        const entry = levels.find((element) => element.checked) || levels.find((element) => element === lastLevel)
+            || levels[0];
         return shown.filter((element) => element.type !== 'radio' || element === entry);
     }
 
+    // The arrows move the focus through the levels; they choose the level
+    // they move to only once one is chosen, as on the desktop.
+    const arrows = { ArrowDown: 1, ArrowRight: 1, ArrowUp: -1, ArrowLeft: -1 };
+    function moveInGroup(event) {
+        const step = arrows[event.key];
+        const levels = focusable().filter((element) => element.type === 'radio');
+        if (!step || event.target.type !== 'radio' || levels.some((element) => element.checked))
+            return;
+        event.preventDefault();
+        levels[(levels.indexOf(event.target) + step + levels.length) % levels.length].focus();
+    }
+
     form.addEventListener('keydown', (event) => {
+        moveInGroup(event);
         // Enter presses no button of the window; Space does.
         if (event.key === 'Enter')
             event.preventDefault();

@@ -17,17 +17,25 @@ test('first focus and tab order as on the desktop', async ({ page }) => {
     await openGame(page, { paused: true });
     // Start is first in tab order but hidden, so End takes the focus.
     expect(await focused(page)).toBe('EndButton');
-    // Tab passes over hidden items; the three levels are one stop.
+    // Tab passes over hidden items; the three levels are one stop, and the
+    // arrows move within it.
     expect(await press(page, 'Tab')).toBe('EasyOption');
     expect(await press(page, 'Tab')).toBe('EndButton');
     expect(await press(page, 'Shift+Tab')).toBe('EasyOption');
-    // The arrows move within the group, and, as the desktop does once a
-    // level is chosen, choose the level they move to: Start shows.
     expect(await press(page, 'ArrowDown')).toBe('NormalOption');
-    expect(await page.locator('#NormalOption input').isChecked()).toBe(true);
     expect(await press(page, 'ArrowDown')).toBe('DifficultOption');
+    expect(await press(page, 'Tab')).toBe('EndButton');
+    expect(await press(page, 'Tab')).toBe('DifficultOption');
+    // Moving chose nothing: no level, no Start.
+    await expect(page.locator('#StartButton')).toBeHidden();
+    expect(await page.locator('input:checked').count()).toBe(0);
     expect(await press(page, 'ArrowUp')).toBe('NormalOption');
+    // Once a level is chosen, the arrows choose the level they move to.
+    await page.keyboard.press('Space');
+    await expect(page.locator('#NormalOption input')).toBeChecked();
     expect(await press(page, 'ArrowDown')).toBe('DifficultOption');
+    await expect(page.locator('#DifficultOption input')).toBeChecked();
+    await expect(page.locator('#StartButton')).toBeVisible();
     expect(await press(page, 'Tab')).toBe('StartButton');
     expect(await press(page, 'Tab')).toBe('EndButton');
     expect(await press(page, 'Tab')).toBe('DifficultOption');
