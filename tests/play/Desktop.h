@@ -55,8 +55,10 @@ public:
     virtual void askToClose() = 0;
     // The window of the game other than its own, when one shows: the report.
     virtual std::optional<ShownWindow> otherWindow() const = 0;
-    // Gives the other window the focus and presses Return on it.
+    // Presses Return on the other window, which has the focus.
     virtual void answerOtherWindow() = 0;
+    // That the desktop draws the other window over the game's.
+    virtual Sight<bool> otherWindowAbove() const = 0;
 
     // What only some platforms show.
     virtual Sight<EntryMatch> entryMatch() const = 0;

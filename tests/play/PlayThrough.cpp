@@ -52,7 +52,6 @@ private slots:
     void playAGame();
     void closeRequestEnds_data();
     void closeRequestEnds();
-    void endsEveryTime();
     void overflowReportEnds();
     void desktopKnowsTheWindow();
 
@@ -274,12 +273,12 @@ void PlayThrough::playAGame()
     }
     QVERIFY2(accounted,
         qPrintable(QStringLiteral("score %1 after %2 to %3 jumps and up to %4 misses: from %5 down to %6")
-                       .arg(*score)
-                       .arg(fewestJumps)
-                       .arg(mostJumps)
-                       .arg(missedTries)
-                       .arg(highest)
-                       .arg(lowest)));
+                .arg(*score)
+                .arg(fewestJumps)
+                .arg(mostJumps)
+                .arg(missedTries)
+                .arg(highest)
+                .arg(lowest)));
 
     // The timer is off after a hit: the score stays.
     QTest::qWait(1000);
@@ -298,8 +297,13 @@ void PlayThrough::playAGame()
 void PlayThrough::closeRequestEnds_data()
 {
     QTest::addColumn<bool>("playing");
-    QTest::newRow("while choosing a level") << false;
-    QTest::newRow("while the fly moves") << true;
+    QTest::addColumn<int>("rounds");
+    // Again and again: Qt 6.4's Wayland platform, ended its own way, hangs
+    // in its teardown in about one close in twenty while choosing, one in
+    // five while the fly moves, waiting for good for a read of its event
+    // thread. So many closes let that through once in two hundred runs.
+    QTest::newRow("while choosing a level") << false << 10;
+    QTest::newRow("while the fly moves") << true << 20;
 }
 
 void PlayThrough::closeRequestEnds()
@@ -307,36 +311,22 @@ void PlayThrough::closeRequestEnds()
     // Catches a window that ignores the desktop's request to close it, asks
     // before closing, or leaves the program running without it.
     QFETCH(bool, playing);
-    const std::unique_ptr<PlayedGame> game = desktop_->start();
-    QVERIFY(game->started());
-    if (playing) {
-        game->click(centre(Item::DifficultOption));
-        QTest::qWait(200);
-        game->click(centre(Item::StartButton));
-        QVERIFY(waitFor(*game, [&](const QImage &shot) { return reference_.findFly(shot).has_value(); }));
-    }
-    game->askToClose();
-    finish(*game, 0);
-}
-
-void PlayThrough::endsEveryTime()
-{
-    // Catches a teardown that hangs now and then, leaving a process without
-    // a window: Qt 6.4's Wayland platform does so in about one close in
-    // five while the fly moves, waiting for good for a read of its event
-    // thread. Twenty closes in a row let that through once in two hundred
-    // runs.
-    constexpr int rounds = 20;
+    QFETCH(int, rounds);
     for (int round = 1; round <= rounds; ++round) {
         const std::unique_ptr<PlayedGame> game = desktop_->start();
         QVERIFY(game->started());
-        game->click(centre(Item::DifficultOption));
-        QTest::qWait(100);
-        game->click(centre(Item::StartButton));
-        QVERIFY(waitFor(*game, [&](const QImage &shot) { return reference_.findFly(shot).has_value(); }));
+        if (playing) {
+            game->click(centre(Item::DifficultOption));
+            QTest::qWait(200);
+            game->click(centre(Item::StartButton));
+            QVERIFY(waitFor(*game, [&](const QImage &shot) { return reference_.findFly(shot).has_value(); }));
+        }
         game->askToClose();
-        QVERIFY2(game->process().waitForExit() == 0,
-            qPrintable(QStringLiteral("close %1 of %2 did not end the game").arg(round).arg(rounds)));
+        finish(*game, 0);
+        if (QTest::currentTestFailed()) {
+            qInfo("in close %d of %d", round, rounds);
+            return;
+        }
     }
 }
 
@@ -389,17 +379,29 @@ void PlayThrough::overflowReportEnds()
     QVERIFY(report->area.intersects(game->window().area));
     game->screenshot().save(shotName("report"));  // for a person to look at
 
-    // While the report shows, a click on the bare window is no miss.
+    // While the report shows, a click on the bare window is no miss, and
+    // leaves the report over the window with the keys: a desktop that
+    // raises a clicked window must not bury the report behind a game that
+    // takes no input.
     game->click(bare, 2);
     QTest::qWait(500);
     QCOMPARE(reference_.readScore(game->screenshot(), bottom, bottom), std::optional<int>(bottom));
-    // Nor does it send the report away.
-    const std::optional<ShownWindow> still = game->otherWindow();
+    std::optional<ShownWindow> still;
+    std::optional<bool> above;
+    waited.restart();
+    do {
+        QTest::qWait(100);
+        still = game->otherWindow();
+        above = seen(game->otherWindowAbove(), "the report over the game's window");
+    } while (!(still && still->focused && above.value_or(true)) && waited.elapsed() < 10000);
     QVERIFY2(still, "the report went when the game's window was clicked");
+    QVERIFY2(still->focused, "the report lost the keys when the game's window was clicked");
+    QVERIFY2(above.value_or(true), "the report went under the game's window when that was clicked");
     QVERIFY(still->area.intersects(game->window().area));
+    game->screenshot().save(shotName("report-after-click"));  // for a person to look at
 
-    // A key that comes while the desktop is still handing the focus over is
-    // lost, on a busy machine now and then: then press again.
+    // A key that comes while the desktop is still handing the keyboard over
+    // is lost, on a busy machine now and then: then press again.
     int status = -1;
     for (int attempt = 0; attempt < 3 && status < 0; ++attempt) {
         game->answerOtherWindow();

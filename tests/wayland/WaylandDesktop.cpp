@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 void collectViews(const QJsonObject &node, qint64 pid, QList<QJsonObject> &views)
@@ -47,6 +49,7 @@ public:
     }
     std::optional<ShownWindow> otherWindow() const override;
     void answerOtherWindow() override;
+    Sight<bool> otherWindowAbove() const override;
     Sight<EntryMatch> entryMatch() const override;
     Sight<QList<QImage>> icons() const override
     {
@@ -132,14 +135,28 @@ std::optional<ShownWindow> WaylandGame::otherWindow() const
 
 void WaylandGame::answerOtherWindow()
 {
-    const QList<QJsonObject> found = views();
-    if (found.size() < 2)
-        return;
-    WaylandDesktop::run(
-        "swaymsg", { QStringLiteral("[con_id=%1]").arg(found.last().value("id").toInteger()), "focus" });
     // The seat gains a keyboard for the tool, and the game takes a moment
     // to take it up: keys sent at once would be lost.
     WaylandDesktop::run("wtype", { "-s", "300", "-k", "Return" });
+}
+
+Sight<bool> WaylandGame::otherWindowAbove() const
+{
+    const QList<QJsonObject> found = views();
+    if (found.size() < 2)
+        return false;
+    // The compositor draws its windows in the order of its tree: tiled
+    // before floating, and a floating list bottom to top.
+    QList<qint64> ids;
+    const std::function<void(const QJsonObject &)> collect = [&](const QJsonObject &node) {
+        ids << node.value("id").toInteger();
+        for (const char *children : { "nodes", "floating_nodes" })
+            for (const QJsonValue child : node.value(children).toArray())
+                collect(child.toObject());
+    };
+    collect(WaylandDesktop::tree());
+    return ids.indexOf(found.last().value("id").toInteger())
+        > ids.indexOf(found.first().value("id").toInteger());
 }
 
 Sight<EntryMatch> WaylandGame::entryMatch() const

@@ -124,8 +124,24 @@ void XGame::answerOtherWindow()
 {
     if (!otherWindow())
         return;
-    desktop_.run("xdotool", { "windowactivate", "--sync", other_ });
+    // The key goes to the window with the keyboard, the report, as the
+    // player's would; xdotool names it so that none goes astray meanwhile.
     desktop_.run("xdotool", { "key", "--window", other_, "Return" });
+}
+
+Sight<bool> XGame::otherWindowAbove() const
+{
+    if (!otherWindow())
+        return false;
+    // The window manager's list of its windows, the lowest first.
+    const QString stacking
+        = desktop_.run("xprop", { "-root", "-notype", "_NET_CLIENT_LIST_STACKING" }).section('#', 1);
+    QList<qulonglong> ids;
+    for (const QString &id : stacking.split(',', Qt::SkipEmptyParts))
+        ids << id.trimmed().toULongLong(nullptr, 0);
+    const qsizetype game = ids.indexOf(window_.toULongLong());
+    const qsizetype report = ids.indexOf(other_.toULongLong());
+    return game >= 0 && report > game;
 }
 
 Sight<EntryMatch> XGame::entryMatch() const

@@ -33,6 +33,7 @@ public:
     void askToClose() override;
     std::optional<ShownWindow> otherWindow() const override;
     void answerOtherWindow() override;
+    Sight<bool> otherWindowAbove() const override;
     Sight<EntryMatch> entryMatch() const override;
     Sight<QList<QImage>> icons() const override;
     Sight<bool> sizeFixed() const override;
