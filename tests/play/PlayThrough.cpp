@@ -86,7 +86,7 @@ void PlayThrough::finish(PlayedGame &game, int status)
 {
     // Catches a game that does not end, ends otherwise, or whose window has
     // gone while its process hangs on for longer than the wait; a hang that
-    // comes only now and then, endsEveryTime.
+    // comes only now and then, closeRequestEnds.
     QCOMPARE(game.process().waitForExit(), status);
     // Not a word: no fallback to another platform, no missing plugin, no
     // complaint of Qt's, no sanitizer's report.
