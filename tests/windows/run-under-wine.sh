@@ -15,7 +15,8 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 # and no menu entries or icons written to the desktop of this machine for
 # what an installer puts in the Start menu.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-wine=/usr/lib/wine/wine64
+# shellcheck source=tests/windows/wine-programs.sh
+. "$(dirname "${BASH_SOURCE[0]}")/wine-programs.sh"
 
 windows_path() {
     local path="${1//\//\\}"
@@ -28,7 +29,7 @@ mkdir -p "$(dirname "$prefix")"
     flock 9
     if [ ! -f "$prefix/.made" ]; then
         "$wine" wineboot --init >/dev/null 2>&1
-        /usr/lib/wine/wineserver64 -w
+        "$wineserver" -w
         # Debian's prefix lacks Wine's own faces; without them a button's
         # text falls back to a serif face.
         cp /usr/share/wine/fonts/*.ttf "$prefix/drive_c/windows/Fonts/"
@@ -37,7 +38,8 @@ mkdir -p "$(dirname "$prefix")"
 ) 9>"$prefix.lock"
 
 if [ "$qt_bin" != - ]; then
-    export WINEPATH="$(windows_path "$qt_bin");$(windows_path "$runtime")"
+    WINEPATH="$(windows_path "$qt_bin");$(windows_path "$runtime")"
+    export WINEPATH
 fi
 # Wine hands a Windows program none of the QT_ variables of this
 # environment, but hands on WINEQT_ ones as QT_ ones.
@@ -49,6 +51,7 @@ done < <(env)
 # Otherwise Qt Test, seeing a debugger-like Wine, logs to the debugger.
 export WINEQT_FORCE_STDERR_LOGGING=1
 # Qt's offscreen platform on Windows finds fonts only here.
-export WINEQT_QPA_FONTDIR="$(windows_path /usr/share/fonts/truetype/liberation)"
+WINEQT_QPA_FONTDIR="$(windows_path /usr/share/fonts/truetype/liberation)"
+export WINEQT_QPA_FONTDIR
 
 exec "$wine" "$@"
