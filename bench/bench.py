@@ -413,6 +413,9 @@ def growth_figures():
 
 def main():
     print(f"machine: {os.cpu_count()} cores; {time.strftime('%Y-%m-%d %H:%M')}", flush=True)
+    # The system and the Qt that the game and the baseline were built against.
+    if os.environ.get("THOK_BENCH_SYSTEM"):
+        print(f"system: {os.environ['THOK_BENCH_SYSTEM']}", flush=True)
     parts = {"startup": startup, "wine": startup_under_wine,
              "pace": lambda: (pace(loaded=False), pace(loaded=True)), "idle": idle, "growth": growth_figures,
              "wayland": wayland}

@@ -120,10 +120,12 @@ void TestPlay::firstTickComesOneIntervalLater()
     WindowRig rig;
     QVERIFY(rig.ready);
     rig.click(Item::DifficultOption);
-    QElapsedTimer clock;
     QSignalSpy ticks(rig.form->timer(), &QTimer::timeout);
-    rig.click(Item::StartButton);
+    // Started before the click, so that a slow click (a loaded machine,
+    // Wine) can only make the interval look longer, never shorter.
+    QElapsedTimer clock;
     clock.start();
+    rig.click(Item::StartButton);
     QVERIFY(ticks.wait(2000));
     const qint64 elapsed = clock.elapsed();
     QVERIFY2(elapsed >= 595, qPrintable(QString::number(elapsed)));

@@ -68,6 +68,9 @@ void TestDisplay::start(QProcess &game, const QStringList &settings) const
 {
     QProcessEnvironment environment;
     environment.insert("PATH", qEnvironmentVariable("PATH"));
+    // A locale, as every session has one: without it Qt 6.8 and later warn at
+    // start-up.
+    environment.insert("LANG", "C.UTF-8");
     environment.insert("HOME", QDir(folders_.path()).filePath("home"));
     environment.insert("XDG_RUNTIME_DIR", QDir(folders_.path()).filePath("runtime"));
     environment.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");

@@ -31,8 +31,9 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 recommends="$(dpkg-deb -f "$deb" Recommends)"
 echo "Depends: $depends"
 echo "Recommends: $recommends"
+# Debian 13 renamed the libraries for 64-bit time: libqt6core6t64.
 for needed in libqt6widgets6 libqt6gui6 libqt6core6 fonts-liberation; do
-    grep -qw "$needed" <<<"$depends" || fail "the package does not depend on $needed"
+    grep -qE "(^|[ ,])$needed(t64)?([ ,(]|$)" <<<"$depends" || fail "the package does not depend on $needed"
 done
 grep -qw qt6-wayland <<<"$recommends" || fail "the package does not recommend qt6-wayland"
 grep -q '^Inst thok-the-fly' <<<"$(apt-get install --simulate "$deb")" || fail "apt would not install $deb"

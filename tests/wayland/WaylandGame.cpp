@@ -82,6 +82,9 @@ WaylandGame::WaylandGame(SeatPointer &pointer)
 
     QProcessEnvironment environment;
     environment.insert("PATH", qEnvironmentVariable("PATH"));
+    // A locale, as every session has one: without it Qt 6.8 and later warn at
+    // start-up.
+    environment.insert("LANG", "C.UTF-8");
     environment.insert("HOME", root.filePath("home"));
     environment.insert("XDG_CONFIG_HOME", root.filePath("config"));
     environment.insert("XDG_CACHE_HOME", root.filePath("cache"));
