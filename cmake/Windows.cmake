@@ -34,10 +34,15 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
 install(FILES ${THOK_NARROW_FACE_LICENSE} DESTINATION .)
 if(CMAKE_CROSSCOMPILING)
     # No windeployqt here: install the libraries and plugins that the game
-    # loads, by name, and the MinGW runtime they all need.
+    # loads, by name, and the MinGW runtime they all need. Debian's Qt makes
+    # no targets of its plugins unless asked for each (its source turns
+    # QT_SKIP_AUTO_PLUGIN_INCLUSION on). Qt 6.8 has the windowsvista style,
+    # and the windows11 one, in the plugin of the modern Windows styles.
+    find_package(Qt6QWindowsIntegrationPlugin CONFIG REQUIRED PATHS ${Qt6Gui_DIR} NO_DEFAULT_PATH)
+    find_package(Qt6QModernWindowsStylePlugin CONFIG REQUIRED PATHS ${Qt6Widgets_DIR} NO_DEFAULT_PATH)
     install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets> DESTINATION .)
     install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
-    install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
+    install(FILES $<TARGET_FILE:Qt6::QModernWindowsStylePlugin> DESTINATION styles)
     # The runtime comes with its debugging information: a stripped copy is a
     # tenth of the size. The suites under Wine take it from app/runtime.
     set(runtimes "")

@@ -31,7 +31,7 @@ top="$folder/$(basename "$zip" .zip)"
 cd "$top"
 
 texts="LICENSE LiberationSansNarrow-License.txt"
-binaries="Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll thok-the-fly.exe"
+binaries="Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll platforms/qwindows.dll styles/qmodernwindowsstyle.dll thok-the-fly.exe"
 expected="$texts $binaries"
 found="$(find . -type f -printf '%P\n' | LC_ALL=C sort | tr '\n' ' ')"
 [ "$found" = "$expected " ] || fail "the zip holds: $found; expected: $expected"
@@ -45,9 +45,9 @@ for line in 'LIBERATION FONT SOFTWARE' 'GNU GENERAL PUBLIC LICENSE' 'Version 2, 
 done
 
 # Libraries of Windows 10 itself, which Qt 6 needs at least.
-windows=(advapi32.dll authz.dll comdlg32.dll d3d11.dll d3d9.dll dwmapi.dll dxgi.dll gdi32.dll imm32.dll
-    kernel32.dll mpr.dll msvcrt.dll netapi32.dll ole32.dll oleaut32.dll shcore.dll shell32.dll shlwapi.dll
-    user32.dll userenv.dll uxtheme.dll version.dll winmm.dll ws2_32.dll wtsapi32.dll
+windows=(advapi32.dll authz.dll comdlg32.dll d3d11.dll d3d12.dll d3d9.dll dwmapi.dll dwrite.dll dxgi.dll gdi32.dll
+    imm32.dll kernel32.dll mpr.dll msvcrt.dll netapi32.dll ole32.dll oleaut32.dll setupapi.dll shcore.dll shell32.dll
+    shlwapi.dll user32.dll userenv.dll uxtheme.dll version.dll winmm.dll ws2_32.dll wtsapi32.dll
     api-ms-win-core-synch-l1-2-0.dll api-ms-win-core-winrt-l1-1-0.dll api-ms-win-core-winrt-string-l1-1-0.dll)
 part_of_windows=" ${windows[*]} "
 here=" $(find . -maxdepth 1 -type f -printf '%P\n' | tr '[:upper:]' '[:lower:]' | tr '\n' ' ') "
