@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor: the smallest Qt Widgets program, one window with one label,
 // started the way the game starts.
 //     thok-baseline            shows the window

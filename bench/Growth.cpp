@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Memory and time per event after many driven events, on the real window
 // offscreen, against a bare label doing the same amount of work.
 //     thok-bench-growth game|baseline EVENTS

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pace of the jumps as the game's own timer delivers them, against a
 // bare precise QTimer at the same interval.
 //     thok-bench-pace game|baseline MS TICKS

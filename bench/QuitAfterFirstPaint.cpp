@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linked into a start-up bench build beside an unchanged main(): as soon as
 // the application object exists, it watches for the first paint of a window
 // and ends the event loop right after it.

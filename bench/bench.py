@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The game's figures beside a minimal Qt Widgets program's, measured in one run.
 
 Run through bench/run, which builds the programs and starts the X server
@@ -16,6 +17,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 build = sys.argv[1]
@@ -41,6 +43,7 @@ under_wine = [os.path.join(root, "tests", "windows", "run-under-wine.sh"), os.en
               os.path.join(windows_build or "", "app", "runtime")]
 
 rows = []
+hung = []
 
 # Under the Wayland runner the X display is kept aside.
 if os.environ.get("THOK_X_DISPLAY"):
@@ -100,8 +103,18 @@ def start_once(binary, platform, said=None, wine=False):
     with tempfile.TemporaryFile() as output:
         begin = time.perf_counter()
         process = subprocess.Popen(command, env=environment(platform), stdout=output, stderr=output)
+        # A start-up that has not ended in 30 s hangs (Qt 6.4's Wayland
+        # platform now and then does, closing its connection): it is ended,
+        # counted, and started again.
+        timer = threading.Timer(30, process.kill)
+        timer.start()
         _, status, usage = os.wait4(process.pid, 0)
         wall = (time.perf_counter() - begin) * 1000
+        timer.cancel()
+        if os.WIFSIGNALED(status) and os.WTERMSIG(status) == signal.SIGKILL and wall >= 30000:
+            hung.append(f"{os.path.basename(binary)} on {platform}")
+            print(f"hung and ended: {hung[-1]}", flush=True)
+            return start_once(binary, platform, said, wine)
         output.seek(0)
         if said is not None:
             said.extend(output.read().decode(errors="replace").splitlines())
@@ -426,6 +439,8 @@ def main():
     print(f"{'figure':<{width}}  {'game':>10}  {'baseline':>10}  {'unit':<11}  {'ratio':>6}  {'target':<10}  verdict")
     for figure, ours, floor, unit, ratio, target, verdict in rows:
         print(f"{figure:<{width}}  {ours:>10.3f}  {floor:>10.3f}  {unit:<11}  {ratio:>6.2f}  {target:<10}  {verdict}")
+    if hung:
+        print(f"\n{len(hung)} start-up(s) hung and were started again: {', '.join(sorted(set(hung)))}")
     missed = [r[0] for r in rows if r[6] == "MISSES"]
     if missed:
         print(f"\n{len(missed)} figure(s) miss their target")

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Everything the Windows build adds to the game, in one place, included by
 # the top-level CMakeLists.txt once the targets exist: the executable's icon
 # and version, the one folder a Windows program is installed as, and the

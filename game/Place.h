@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The top-left corner of a picture item, in twips (1/1440 inch) from the

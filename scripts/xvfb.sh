@@ -1,4 +1,5 @@
 # shellcheck shell=bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced: start_xvfb SCREEN starts an X server of the caller's own (Xvfb)
 # with one screen of SCREEN (800x600x24), exports DISPLAY for it and leaves
 # its id in xvfb_pid, for the caller to stop. The server takes a free display

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes the desktop icons from the fly picture: MakeIcons FLY.bmp OUT SIZE...
 // writes OUT/SIZE.png for each size, and OUT/SIZE.argb, the same pixels as
 // the game holds them in memory (32-bit ARGB words, row after row), for the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check-install.sh BUILD ICON_SIZES...
 # cmake --install into a scratch root (DESTDIR): the desktop entry and the
 # metainfo pass their validators, the entry starts the installed game, the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package that scripts/package built, in the folder given: lintian
 # finds no error or warning in its source or binaries, its version is the
 # game's, it names what it needs, apt would install it, and the game
@@ -16,8 +17,17 @@ fail() {
 
 changes="$(ls "$folder"/thok-the-fly_*.changes)"
 # The info and pedantic tags are shown for a person to read; only errors and
-# warnings fail the check.
-lintian --pedantic --display-info --fail-on error,warning "$changes"
+# warnings fail the check. A lintian older than the policy the package
+# follows (Debian 12's knows none after 4.6.2) warns of that alone; the
+# newer lintian of the Debian 13 and testing legs checks the field.
+standards="$(sed -n 's/^Standards-Version: *//p' "$folder"/thok-the-fly_*.dsc)"
+releases=/usr/share/lintian/data/debian-policy/releases.json
+older=()
+if [ -f "$releases" ] && ! grep -q "\"version\" *: *\"${standards}[.\"]" "$releases"; then
+    older=(--suppress-tags newer-standards-version)
+    echo "lintian $(dpkg-query -W -f='${Version}' lintian) predates Standards-Version $standards"
+fi
+lintian --pedantic --display-info --fail-on error,warning "${older[@]}" "$changes"
 
 version="$(sed -n 's/^Version: //p' "$changes")"
 upstream="${version#*:}"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the given game offscreen and fails unless it is still running a
 # second later.
 set -euo pipefail

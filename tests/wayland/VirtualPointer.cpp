@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Gives the compositor's seat a pointer and works it, for a compositor that
 // runs with no input device at all:
 //     thok-virtual-pointer WIDTH HEIGHT

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts a headless Wayland compositor of its own, runs the test program given
 # on the command line against it, and stops the compositor by its id.
 #
@@ -48,7 +49,7 @@ for _ in $(seq 200); do
     kill -0 "$compositor" 2>/dev/null || { cat "$folder/sway.log" >&2; exit 1; }
     sleep 0.05
 done
-[ -n "$display" ] && [ -n "$ipc" ] || { echo "the compositor did not start" >&2; exit 1; }
+[[ -n "$display" && -n "$ipc" ]] || { echo "the compositor did not start" >&2; exit 1; }
 
 # The tools take the socket's whole path, and so need no runtime folder of
 # their own; the game gets the compositor's folder and the socket's name,

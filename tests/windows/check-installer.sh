@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check-installer.sh PREFIX INSTALLER.exe
 # Runs the installer silently under Wine (on the X server of DISPLAY), starts
 # the installed game, then runs the uninstaller silently. Looks at what is

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check-zip.sh ZIP FOLDER QT_VERSION VERSION VERSION_TEXT ICON_SIZES...
 # Unpacks the portable zip into FOLDER, for the play-through under Wine, and
 # checks it: the files a player needs and no others, every library that any

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # play-under-wine.sh EMULATOR... TEST.exe: runs the X play-through built for
 # Windows under Wine, with the bridge that runs the X tools for it, on the X
 # server of DISPLAY. Stops the bridge when the test ends.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # run-under-wine.sh PREFIX QT_BIN RUNTIME PROGRAM.exe [ARGUMENTS...]
 # Runs a cross-built Windows program under Wine, in a Wine prefix of its own
 # that it makes on first use, with Qt's and MinGW's libraries on its path

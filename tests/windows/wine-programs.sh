@@ -1,4 +1,5 @@
 # shellcheck shell=bash disable=SC2034 # read by the scripts that source it
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced: sets wine and wineserver to this system's Wine programs. Wine 10
 # puts both on the PATH; Debian's Wine 8 keeps them in its own folder, named
 # wine64 and wineserver64, which its package lists.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # x-bridge.sh FOLDER: runs the X tools that a test under Wine asks for.
 # A Windows program under Wine can start a Linux program but cannot wait for
 # it or read what it prints, so the test writes each command line into

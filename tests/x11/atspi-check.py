@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The real game on the desktop's accessibility bus (AT-SPI), read as a
 screen reader reads it: the items with their roles and names, the score,
 a level and Start pressed through their actions, and the score again after

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # run-under-x.sh COMMAND...: starts an X server and a window manager of its
 # own, runs the command against them, and stops both by their ids.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the game's two pictures, the fly and the splat, and writes them as
 // 79 x 90 pixel, 24-bit uncompressed bitmaps. Run it to remake the files:
 //     draw-pictures window/pictures
