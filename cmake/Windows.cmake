@@ -29,10 +29,12 @@ set_source_files_properties(${rc} TARGET_DIRECTORY thok-the-fly PROPERTIES OBJEC
 add_dependencies(thok-the-fly thok-windows-icon)
 
 # Everything in one folder, the way a Windows program is installed, with the
-# game's licence and the licence of the face it carries.
+# game's licence and the licence of the face it carries (window/faces: the
+# Liberation Fonts licence, and the GNU GPL version 2 it refers to).
 install(TARGETS thok-the-fly RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
-install(FILES ${THOK_NARROW_FACE_LICENSE} DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/window/faces/LICENSE DESTINATION . RENAME LiberationSansNarrow-License.txt)
+install(FILES ${PROJECT_SOURCE_DIR}/window/faces/GPL-2 DESTINATION . RENAME LiberationSansNarrow-GPL-2.txt)
 if(CMAKE_CROSSCOMPILING)
     # No windeployqt here: install the libraries and plugins that the game
     # loads, by name, and the MinGW runtime they all need. Debian's Qt makes

@@ -5,10 +5,15 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMessageBox>
+#include <QRawFont>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -115,18 +120,14 @@ namespace {
 
 // The face the window shows for one the layout names: the score and its
 // caption narrow everywhere, so that six characters of score fit; otherwise
-// the layout's own on Windows, where it is installed, and elsewhere, or
-// where it is missing, the installed stand-in.
+// the layout's own where it is installed (Windows), and where it is missing
+// the installed stand-in.
 QString shownFace(Item item, const QString &layoutFace)
 {
     if (item == Item::Label2 || item == Item::DisplayLabel)
         return QStringLiteral("Liberation Sans Narrow");
-#ifdef Q_OS_WIN
     if (QFontDatabase::hasFamily(layoutFace))
         return layoutFace;
-#else
-    Q_UNUSED(layoutFace);
-#endif
     return QStringLiteral("Liberation Sans");
 }
 
@@ -221,16 +222,22 @@ void TestWindow::looks()
 
 void TestWindow::carriesTheScoresFace()
 {
-#ifdef Q_OS_WIN
-    // Windows has no narrow face of its own: without the one built in, the
-    // score would fall back to a wider face and lose its last digit.
-    const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(Layout::builtInNarrowFace));
-    QVERIFY(id >= 0);
-    QCOMPARE(
-        QFontDatabase::applicationFontFamilies(id), QStringList { QStringLiteral("Liberation Sans Narrow") });
-#else
-    QSKIP("Linux draws the score with the installed narrow face");
-#endif
+    // Not every system has the narrow face (Windows never, newer Linux
+    // systems not by default), and where the system's stands in, another
+    // face or release of it draws the score wider or narrower: the score and
+    // its caption are drawn in the game's own copy, everywhere.
+    QFile file(QString::fromLatin1(Layout::builtInNarrowFace));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QRawFont carried(file.readAll(), 30);
+    QVERIFY(carried.isValid());
+    QCOMPARE(carried.familyName(), QStringLiteral("Liberation Sans Narrow"));
+    WindowRig rig;
+    for (const Item item : { Item::DisplayLabel, Item::Label2 }) {
+        const QRawFont drawn = QRawFont::fromFont(rig.form->item(item)->font());
+        QCOMPARE(drawn.familyName(), carried.familyName());
+        // The header holds the release and the file's checksum.
+        QCOMPARE(drawn.fontTable("head"), carried.fontTable("head"));
+    }
 }
 
 void TestWindow::titleSizesItselfToOneLine()
@@ -326,54 +333,26 @@ void TestWindow::clicks_data()
     QTest::addColumn<int>("change");
     QTest::addColumn<QString>("after");  // the phase after, or "ended"
 
-    const QList<QPoint> none;
-    const int left = Qt::LeftButton;
-    QTest::newRow("bare window") << "choosing" << none << QPoint(10, 430) << left << -10 << "choosing";
-    QTest::newRow("bare window, right button")
-        << "choosing" << none << QPoint(10, 430) << int(Qt::RightButton) << 0 << "choosing";
-    QTest::newRow("rectangle in the empty corner")
-        << "choosing" << none << QPoint(40, 40) << left << -10 << "choosing";
-    QTest::newRow("title over the rectangle")
-        << "choosing" << none << QPoint(75, 20) << left << 0 << "choosing";
-    QTest::newRow("title") << "choosing" << none << QPoint(200, 25) << left << 0 << "choosing";
-    QTest::newRow("instructions") << "choosing" << none << QPoint(260, 100) << left << 0 << "choosing";
-    QTest::newRow("prompt") << "choosing" << none << QPoint(260, 170) << left << 0 << "choosing";
-    QTest::newRow("score caption") << "choosing" << none << QPoint(150, 390) << left << 0 << "choosing";
-    QTest::newRow("score") << "choosing" << none << QPoint(330, 390) << left << 0 << "choosing";
-    QTest::newRow("beside the score") << "choosing" << none << QPoint(405, 360) << left << -10 << "choosing";
-    QTest::newRow("level button, past its text")
-        << "choosing" << none << QPoint(320, 223) << left << 0 << "choosing";
-    QTest::newRow("End button's very edge")
-        << "playing" << QList<QPoint> { { 300, 200 } } << QPoint(420, 376) << left << 0 << "ended";
-    QTest::newRow("where the hidden Start lies")
-        << "choosing" << none << QPoint(60, 392) << left << -10 << "choosing";
-    QTest::newRow("where the hidden ReStart lies in play")
-        << "playing" << QList<QPoint> { { 300, 200 } } << QPoint(60, 392) << left << -10 << "playing";
-    QTest::newRow("where the hidden fly lies before the start")
-        << "chosen" << none << QPoint(495, 320) << left << -10 << "choosing";
-    QTest::newRow("fly") << "playing" << QList<QPoint> { { 300, 200 } } << QPoint(315, 215) << left << 50
-                         << "after hit";
-    QTest::newRow("fly, right button") << "playing" << QList<QPoint> { { 300, 200 } } << QPoint(315, 215)
-                                       << int(Qt::RightButton) << 0 << "playing";
-    QTest::newRow("fly over the title")
-        << "playing" << QList<QPoint> { { 200, 10 } } << QPoint(201, 11) << left << 50 << "after hit";
-    QTest::newRow("fly over the score caption")
-        << "playing" << QList<QPoint> { { 150, 380 } } << QPoint(180, 410) << left << 50 << "after hit";
-    QTest::newRow("fly over the rectangle")
-        << "playing" << QList<QPoint> { { 20, 20 } } << QPoint(30, 30) << left << 50 << "after hit";
-    QTest::newRow("fly beside the End button")
-        << "playing" << QList<QPoint> { { 400, 370 } } << QPoint(405, 380) << left << 50 << "after hit";
-    QTest::newRow("fly under the End button")
-        << "playing" << QList<QPoint> { { 400, 370 } } << QPoint(425, 385) << left << 0 << "ended";
-    QTest::newRow("where the fly stood before it jumped")
-        << "playing" << QList<QPoint> { { 300, 200 }, { 100, 300 } } << QPoint(315, 215) << left << -10
-        << "playing";
-    QTest::newRow("splat") << "after hit" << QList<QPoint> { { 300, 200 } } << QPoint(315, 215) << left << 0
-                           << "after hit";
-    QTest::newRow("splat under the rectangle")
-        << "after hit" << QList<QPoint> { { 60, 80 } } << QPoint(70, 90) << left << 0 << "after hit";
-    QTest::newRow("bare window after a hit")
-        << "after hit" << QList<QPoint> { { 300, 200 } } << QPoint(10, 430) << left << -10 << "after hit";
+    // The rows are shared with the web page's tests, which play them in a browser.
+    QFile file(QStringLiteral(THOK_CLICKS));
+    QVERIFY2(file.open(QIODevice::ReadOnly), THOK_CLICKS);
+    const auto point = [](const QJsonValue &value) {
+        const QJsonArray xy = value.toArray();
+        return QPoint(xy.at(0).toInt(), xy.at(1).toInt());
+    };
+    const QJsonArray rows = QJsonDocument::fromJson(file.readAll()).array();
+    QVERIFY(!rows.isEmpty());
+    for (const QJsonValue &value : rows) {
+        const QJsonObject row = value.toObject();
+        QList<QPoint> flyPlaces;
+        for (const QJsonValue &place : row.value(QLatin1String("flyPlaces")).toArray())
+            flyPlaces << point(place);
+        const bool right = row.value(QLatin1String("button")).toString() == QLatin1String("right");
+        QTest::newRow(qPrintable(row.value(QLatin1String("name")).toString()))
+            << row.value(QLatin1String("phase")).toString() << flyPlaces
+            << point(row.value(QLatin1String("point"))) << int(right ? Qt::RightButton : Qt::LeftButton)
+            << row.value(QLatin1String("change")).toInt() << row.value(QLatin1String("after")).toString();
+    }
 }
 
 void TestWindow::clicks()

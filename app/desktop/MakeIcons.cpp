@@ -146,11 +146,13 @@ int main(int argc, char **argv)
     }
     const QImage cut = cutOut(fly);
     const QString out = QString::fromLocal8Bit(argv[2]);
+    // A Windows icon holds pictures up to 256 pixels; a web app asks for 512.
+    const int largest = out.endsWith(QLatin1String(".ico")) ? 256 : 512;
     QList<QImage> pictures;
     for (int i = 3; i < argc; ++i) {
         bool number = false;
         const int size = QString::fromLocal8Bit(argv[i]).toInt(&number);
-        if (!number || size < 1 || size > 256) {
+        if (!number || size < 1 || size > largest) {
             std::fprintf(stderr, "not an icon size: %s\n", argv[i]);
             return 2;
         }

@@ -135,6 +135,27 @@ WaylandGame::~WaylandGame()
     }
 }
 
+namespace {
+
+// The ids of the windows in the order the compositor draws them, the
+// lowest first: tiled before floating, a floating list bottom to top.
+void collectStacking(const QJsonObject &node, QList<qint64> &ids)
+{
+    ids << node.value("id").toInteger();
+    for (const char *children : { "nodes", "floating_nodes" })
+        for (const QJsonValue &child : node.value(children).toArray())
+            collectStacking(child.toObject(), ids);
+}
+
+}  // namespace
+
+bool WaylandGame::stackedAbove(const QJsonObject &upper, const QJsonObject &lower)
+{
+    QList<qint64> ids;
+    collectStacking(tree(), ids);
+    return ids.indexOf(upper.value("id").toInteger()) > ids.indexOf(lower.value("id").toInteger());
+}
+
 QList<QJsonObject> WaylandGame::views() const
 {
     QList<QJsonObject> found;

@@ -31,7 +31,7 @@ top="$folder/$(basename "$zip" .zip)"
 [ -d "$top" ] || fail "the zip holds no folder $(basename "$top")"
 cd "$top"
 
-texts="LICENSE LiberationSansNarrow-License.txt"
+texts="LICENSE LiberationSansNarrow-GPL-2.txt LiberationSansNarrow-License.txt"
 binaries="Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll platforms/qwindows.dll styles/qmodernwindowsstyle.dll thok-the-fly.exe"
 expected="$texts $binaries"
 found="$(find . -type f -printf '%P\n' | LC_ALL=C sort | tr '\n' ' ')"
@@ -41,8 +41,10 @@ found="$(find . -type f -printf '%P\n' | LC_ALL=C sort | tr '\n' ' ')"
 for line in 'GNU GENERAL PUBLIC LICENSE' 'Version 3, 29 June 2007'; do
     grep -q "$line" LICENSE || fail "LICENSE is not the GNU GPL, version 3: it lacks '$line'"
 done
-for line in 'LIBERATION FONT SOFTWARE' 'GNU GENERAL PUBLIC LICENSE' 'Version 2, June 1991'; do
-    grep -q "$line" LiberationSansNarrow-License.txt || fail "the face's licence lacks '$line'"
+grep -q 'Liberation Fonts license' LiberationSansNarrow-License.txt \
+    || fail "LiberationSansNarrow-License.txt is not the face's licence"
+for line in 'GNU GENERAL PUBLIC LICENSE' 'Version 2, June 1991'; do
+    grep -q "$line" LiberationSansNarrow-GPL-2.txt || fail "LiberationSansNarrow-GPL-2.txt lacks '$line'"
 done
 
 # Libraries of Windows 10 itself, which Qt 6 needs at least.

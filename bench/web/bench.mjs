@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The web page beside a floor page (one label in the same face and the two
+// pictures), both served on the loopback and measured in the same run in
+// Debian's Chromium: bench.mjs SITE_URL FLOOR_URL SITE_FOLDER FLOOR_FOLDER [--quick]
+import fs from 'node:fs';
+import path from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { chromium } from '../../tests/web/node_modules/playwright/index.mjs';
+
+const [siteUrl, floorUrl, siteFolder, floorFolder] = process.argv.slice(2);
+const quick = process.argv.includes('--quick');
+const starts = quick ? 4 : 10;
+
+const browser = await chromium.launch({ executablePath: process.env.THOK_CHROMIUM || '/usr/bin/chromium' });
+const rows = [];
+function row(figure, game, floor, unit, target = '', verdict = '') {
+    rows.push({ figure, game, floor, unit, target, verdict });
+}
+
+const median = (values) => {
+    const sorted = [...values].sort((a, b) => a - b);
+    const middle = sorted.length >> 1;
+    return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+
+const compressed = (file) => gzipSync(fs.readFileSync(file), { level: 9 }).length;
+
+// What a cold load asks for, each file counted as gzip -9 makes it: the
+// page's own requests, and with them the service worker's, which keeps the
+// whole site for the next visit.
+async function coldLoad(url, folder) {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    const byPage = new Set();
+    const byAll = new Set();
+    page.on('request', (request) => byPage.add(new URL(request.url()).pathname));
+    context.on('request', (request) => byAll.add(new URL(request.url()).pathname));
+    await page.goto(url, { waitUntil: 'networkidle' });
+    await page.evaluate(() => navigator.serviceWorker?.ready && Promise.race([navigator.serviceWorker.ready, new Promise((r) => setTimeout(r, 2000))]));
+    await page.waitForTimeout(500);
+    await context.close();
+    const bytes = (names) => {
+        let sum = 0;
+        for (const name of names) {
+            const file = path.join(folder, name.endsWith('/') ? 'index.html' : name.slice(1));
+            if (fs.existsSync(file))
+                sum += compressed(file);
+        }
+        return sum;
+    };
+    return { bytes: bytes(byPage), files: byPage.size, allBytes: bytes(byAll), allFiles: byAll.size };
+}
+
+async function firstPaint(url) {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await page.goto(url, { waitUntil: 'load' });
+    const fcp = await page.evaluate(() => new Promise((resolve) => {
+        const entry = performance.getEntriesByName('first-contentful-paint')[0];
+        if (entry)
+            return resolve(entry.startTime);
+        new PerformanceObserver((list) => resolve(list.getEntries()[0].startTime)).observe({ type: 'paint', buffered: true });
+    }));
+    await context.close();
+    return fcp;
+}
+
+// Tasks on the main thread of the page's own renderer over a while, from
+// Chromium's trace.
+async function mainThreadTasks(page, milliseconds) {
+    await browser.startTracing(page, { categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'] });
+    await page.waitForTimeout(milliseconds);
+    const trace = JSON.parse((await browser.stopTracing()).toString());
+    const events = trace.traceEvents || trace;
+    const origin = new URL(page.url()).origin;
+    const renderers = new Set();
+    for (const e of events) {
+        for (const frame of e.args?.data?.frames || [])
+            if (frame.url?.startsWith(origin))
+                renderers.add(frame.processId);
+    }
+    const mains = new Set(events.filter((e) => e.name === 'thread_name' && e.args.name === 'CrRendererMain' && renderers.has(e.pid)).map((e) => `${e.pid}:${e.tid}`));
+    if (mains.size !== 1)
+        throw new Error(`${mains.size} main threads of ${origin} in the trace`);
+    const onMain = events.filter((e) => mains.has(`${e.pid}:${e.tid}`) && e.ph === 'X');
+    // THOK_BENCH_TASKS=1 names what ran inside the tasks.
+    if (process.env.THOK_BENCH_TASKS) {
+        const names = {};
+        for (const e of onMain.filter((e) => e.name !== 'RunTask'))
+            names[e.name] = (names[e.name] || 0) + 1;
+        console.error(origin, JSON.stringify(names));
+    }
+    // A task that does the page's work holds a script, a timer, style,
+    // layout or paint; the others are the browser's own bookkeeping.
+    const work = onMain.filter((e) => e.name !== 'RunTask');
+    const tasks = onMain.filter((e) => e.name === 'RunTask');
+    const working = tasks.filter((t) => work.some((e) => e.ts >= t.ts && e.ts <= t.ts + t.dur));
+    return {
+        tasks: tasks.length,
+        working: working.length,
+        timers: onMain.filter((e) => e.name === 'TimerFire').length,
+    };
+}
+
+async function opened(url) {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await page.goto(url, { waitUntil: 'networkidle' });
+    await page.waitForTimeout(1500);
+    return { context, page };
+}
+
+// Bytes.
+const siteFiles = fs.readdirSync(siteFolder);
+const floorFiles = fs.readdirSync(floorFolder);
+const siteBytes = siteFiles.reduce((sum, name) => sum + compressed(path.join(siteFolder, name)), 0);
+const floorBytes = floorFiles.reduce((sum, name) => sum + compressed(path.join(floorFolder, name)), 0);
+const siteLoad = await coldLoad(siteUrl, siteFolder);
+const floorLoad = await coldLoad(floorUrl, floorFolder);
+row(`whole site, gzip -9 of each file (${siteFiles.length} and ${floorFiles.length} files)`, siteBytes / 1024, floorBytes / 1024, 'KiB', '<= 64 KiB', siteBytes <= 64 * 1024 ? 'meets' : 'misses');
+row(`a cold load, gzip -9 of each file asked for (${siteLoad.files} and ${floorLoad.files})`, siteLoad.bytes / 1024, floorLoad.bytes / 1024, 'KiB');
+row(`  with the service worker's keeping the site (${siteLoad.allFiles} and ${floorLoad.allFiles} files)`, siteLoad.allBytes / 1024, floorLoad.allBytes / 1024, 'KiB');
+
+// First contentful paint, cold starts interleaved.
+// A round of each, not counted, first: the browser's first navigation
+// pays for its own start. Then each goes first every other round.
+const sitePaints = [];
+const floorPaints = [];
+await firstPaint(siteUrl);
+await firstPaint(floorUrl);
+for (let i = 0; i < starts; ++i) {
+    if (i % 2) {
+        floorPaints.push(await firstPaint(floorUrl));
+        sitePaints.push(await firstPaint(siteUrl));
+    } else {
+        sitePaints.push(await firstPaint(siteUrl));
+        floorPaints.push(await firstPaint(floorUrl));
+    }
+}
+const ratio = median(sitePaints) / median(floorPaints);
+row(`navigation to first contentful paint, median of ${starts} cold starts`, median(sitePaints), median(floorPaints), 'ms', '<= 1.2x', ratio <= 1.2 ? 'meets' : 'misses');
+const quartile = (values, q) => [...values].sort((a, b) => a - b)[Math.round(q * (values.length - 1))];
+row('  its first quartile', quartile(sitePaints, 0.25), quartile(floorPaints, 0.25), 'ms');
+row('  its third quartile', quartile(sitePaints, 0.75), quartile(floorPaints, 0.75), 'ms');
+
+// Idle: nothing moves, so nothing should run. One page open at a time.
+const idleSeconds = quick ? 5 : 10;
+const jumps = quick ? 6 : 12;
+{
+    const floor = await opened(floorUrl);
+    const still = await mainThreadTasks(floor.page, idleSeconds * 1000);
+    await floor.context.close();
+    const site = await opened(siteUrl);
+    const idle = await mainThreadTasks(site.page, idleSeconds * 1000);
+    row(`main-thread tasks a second while idle, ${idleSeconds} s`, idle.tasks / idleSeconds, still.tasks / idleSeconds, 'tasks/s');
+    row(`  of them doing work (script, timer, style, layout, paint)`, idle.working / idleSeconds, still.working / idleSeconds, 'tasks/s', 'none', idle.working === 0 ? 'meets' : 'misses');
+    row(`timer tasks a second while idle, ${idleSeconds} s`, idle.timers / idleSeconds, still.timers / idleSeconds, 'tasks/s', 'none', idle.timers === 0 ? 'meets' : 'misses');
+
+    // Playing at Easy: one timer task a jump, beside the floor's idle second.
+    await site.page.locator('#EasyOption').click();
+    await site.page.locator('#StartButton').click();
+    await site.page.waitForTimeout(1000);
+    const playing = await mainThreadTasks(site.page, jumps * 800);
+    await site.context.close();
+    row(`main-thread tasks a jump while playing at 800 ms, ${jumps} jumps (floor: idle, per 800 ms)`, playing.tasks / jumps, still.tasks / idleSeconds * 0.8, 'tasks/jump');
+    row(`  of them doing work`, playing.working / jumps, still.working / idleSeconds * 0.8, 'tasks/jump');
+    const timers = playing.timers / jumps;
+    row(`timer tasks a jump while playing at 800 ms, ${jumps} jumps`, timers, still.timers / idleSeconds * 0.8, 'tasks/jump', '1', Math.abs(timers - 1) < 0.1 ? 'meets' : 'misses');
+}
+await browser.close();
+
+const format = (v) => (typeof v === 'number' ? v.toFixed(3) : String(v));
+console.log(`${'figure'.padEnd(72)} ${'page'.padStart(10)} ${'floor'.padStart(10)}  ${'unit'.padEnd(11)} ${'ratio'.padStart(6)}  ${'target'.padEnd(10)} verdict`);
+for (const r of rows) {
+    const ratioText = r.floor ? (r.game / r.floor).toFixed(2) : '';
+    console.log(`${r.figure.padEnd(72)} ${format(r.game).padStart(10)} ${format(r.floor).padStart(10)}  ${r.unit.padEnd(11)} ${ratioText.padStart(6)}  ${r.target.padEnd(10)} ${r.verdict}`);
+}

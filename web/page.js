@@ -1,0 +1,226 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+'use strict';
+// The game's window as a web page. The rules are the game module's: this
+// script forwards the page's events to its handlers and carries out what the
+// game asks of its window. Every place, size and caption is the page's
+// markup, made from the window's layout. It starts after the first paint,
+// which it need not hold back: the markup shows the opening page whole.
+requestAnimationFrame(() => setTimeout(() => {
+    const form = document.getElementById('ThokForm');
+    const stage = document.getElementById('stage');
+    const ended = document.getElementById('ended');
+    const report = document.getElementById('report');
+    const items = [];
+    for (const element of form.querySelectorAll('[data-item]'))
+        items[Number(element.dataset.item)] = element;
+    const score = form.querySelector('[data-score]');
+    let game = null;
+    let over = false;
+
+    // Timer1: each tick is due one interval after the one before was due,
+    // not after it ran, so the pace keeps without drift. Nothing is
+    // scheduled while it is off.
+    const timer = {
+        interval: Number(form.dataset.interval),
+        running: false,
+        due: 0,
+        pending: 0,
+        schedule() {
+            this.pending = setTimeout(() => this.fire(), Math.max(0, this.due - performance.now()));
+        },
+        fire() {
+            const now = performance.now();
+            // Jumps missed while the page could not run are skipped, not caught up.
+            do
+                this.due += this.interval;
+            while (this.due <= now);
+            this.schedule();
+            game._thokTick();
+        },
+        start() {
+            this.stop();
+            this.running = true;
+            this.due = performance.now() + this.interval;
+            this.schedule();
+        },
+        stop() {
+            clearTimeout(this.pending);
+            this.running = false;
+        },
+    };
+
+    // The items that take the focus and show, in tab order.
+    function focusable() {
+        return [...form.querySelectorAll('button, input')].filter((element) => !element.closest('[hidden]'));
+    }
+
+    function end() {
+        timer.stop();
+        over = true;
+        stage.hidden = true;
+        ended.hidden = false;
+        document.getElementById('again').focus();
+    }
+
+    // What the game asks of its window.
+    const page = {
+        // An item that hides with the focus hands it on to the next in tab
+        // order, as on the desktop, rather than dropping it.
+        setShown(item, shown) {
+            const element = items[item];
+            const order = shown ? [] : focusable();
+            const had = order.indexOf(document.activeElement);
+            element.hidden = !shown;
+            if (had >= 0 && element.contains(order[had])) {
+                const next = [...order.slice(had + 1), ...order.slice(0, had)].find((e) => !e.closest('[hidden]'));
+                if (next)
+                    next.focus();
+            }
+        },
+        move(item, left, top) {
+            items[item].style.left = `${left}px`;
+            items[item].style.top = `${top}px`;
+        },
+        // Read from the style, which a hidden item keeps too.
+        left(item) {
+            return Math.round(parseFloat(getComputedStyle(items[item]).left));
+        },
+        top(item) {
+            return Math.round(parseFloat(getComputedStyle(items[item]).top));
+        },
+        setScore(text) {
+            score.textContent = text;
+        },
+        setInterval(milliseconds) {
+            timer.interval = milliseconds;
+            if (timer.running)
+                timer.start();
+        },
+        setRunning(running) {
+            if (running)
+                timer.start();
+            else
+                timer.stop();
+        },
+        // Nothing more of the game happens while the report shows: the timer
+        // is stopped and the modal dialog holds back every press and key.
+        report(message) {
+            timer.stop();
+            over = true;
+            document.getElementById('message').textContent = message;
+            report.showModal();
+        },
+    };
+
+    const handlers = {
+        start: () => game._thokStart(),
+        restart: () => game._thokRestart(),
+        end,
+    };
+
+    // A press counts when it goes down, as on the desktop. Only presses that
+    // no item takes reach the play area itself: a miss. Labels and the splat
+    // take theirs and do nothing; the rectangle lets them through.
+    form.addEventListener('pointerdown', (event) => {
+        if (!game || over || !event.isPrimary || event.button !== 0)
+            return;
+        if (event.target === form)
+            game._thokMiss();
+        else if (event.target.dataset.action === 'hit')
+            game._thokHit();
+    });
+    // A press beside the buttons leaves the focus where it is, as on the
+    // desktop, and selects nothing.
+    form.addEventListener('mousedown', (event) => {
+        if (!event.target.closest('button, label'))
+            event.preventDefault();
+    });
+    form.addEventListener('contextmenu', (event) => event.preventDefault());
+    form.addEventListener('click', (event) => {
+        const button = event.target.closest('button[data-action]');
+        if (game && !over && button)
+            handlers[button.dataset.action]();
+    });
+    // The level that last had the focus: Tab comes back to it, as on the desktop.
+    let lastLevel = null;
+    form.addEventListener('focusin', (event) => {
+        if (event.target.type === 'radio')
+            lastLevel = event.target;
+    });
+
+    // The stops of Tab in order: each button that shows, and the levels'
+    // group once, at its chosen level, or else where the focus last was in
+    // it, or else at its first.
+    function tabStops() {
+        const shown = focusable();
+        const levels = shown.filter((element) => element.type === 'radio');
+        const entry = levels.find((element) => element.checked) || levels.find((element) => element === lastLevel)
+            || levels[0];
+        return shown.filter((element) => element.type !== 'radio' || element === entry);
+    }
+
+    // The arrows move the focus through the levels; they choose the level
+    // they move to only once one is chosen, as on the desktop.
+    const arrows = { ArrowDown: 1, ArrowRight: 1, ArrowUp: -1, ArrowLeft: -1 };
+    function moveInGroup(event) {
+        const step = arrows[event.key];
+        const levels = focusable().filter((element) => element.type === 'radio');
+        if (!step || event.target.type !== 'radio' || levels.some((element) => element.checked))
+            return;
+        event.preventDefault();
+        levels[(levels.indexOf(event.target) + step + levels.length) % levels.length].focus();
+    }
+
+    form.addEventListener('keydown', (event) => {
+        moveInGroup(event);
+        // Enter presses no button of the window; Space does.
+        if (event.key === 'Enter')
+            event.preventDefault();
+        // Tab goes round the play area's items as round a window's.
+        if (event.key === 'Tab') {
+            const stops = tabStops();
+            const active = document.activeElement;
+            const at = stops.findIndex((stop) => stop === active || (stop.type === 'radio' && active.type === 'radio'));
+            if (at < 0)
+                return;
+            event.preventDefault();
+            stops[(at + (event.shiftKey ? stops.length - 1 : 1)) % stops.length].focus();
+        }
+    });
+    form.addEventListener('change', (event) => {
+        if (game && !over && event.target.name === 'level')
+            game._thokChooseLevel(Number(event.target.value));
+    });
+    // The report's one answer, or Escape, ends the game.
+    document.getElementById('ok').addEventListener('click', () => report.close());
+    report.addEventListener('close', end);
+    document.getElementById('again').addEventListener('click', () => location.reload());
+
+    // Whole where the screen is large enough, scaled down as a whole, its
+    // shape kept, where it is not.
+    function fit() {
+        const scale = Math.min(1, innerWidth / form.offsetWidth, innerHeight / form.offsetHeight);
+        form.style.transform = scale < 1 ? `scale(${scale})` : '';
+        stage.style.width = `${form.offsetWidth * scale}px`;
+        stage.style.height = `${form.offsetHeight * scale}px`;
+    }
+    addEventListener('resize', fit);
+    fit();
+
+    // The first focus is the desktop's: the first item in tab order that shows.
+    const [first] = focusable();
+    if (first)
+        first.focus();
+
+    const script = document.createElement('script');
+    script.src = 'thok.js';
+    script.addEventListener('load', () => thokModule({ page }).then((module) => {
+        game = module;
+        game._thokLoad();
+        document.documentElement.dataset.ready = '';
+    }));
+    document.head.append(script);
+
+    if ('serviceWorker' in navigator)
+        navigator.serviceWorker.register('sw.js');
+}));
