@@ -195,9 +195,9 @@ void whileOpening(QtMsgType type, const QMessageLogContext &context, const QStri
             named << variable(name);
     }
     refuse(QStringLiteral("no answer in %1 s from the display server at %2")
-               .arg(answerTime.count())
-               .arg(named.isEmpty() ? QStringLiteral("the session's display")
-                                    : named.join(QStringLiteral(" or "))));
+            .arg(answerTime.count())
+            .arg(named.isEmpty() ? QStringLiteral("the session's display")
+                                 : named.join(QStringLiteral(" or "))));
 }
 
 // Once the game has its window, a lost X server ends it. Qt says so and

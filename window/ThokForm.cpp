@@ -20,6 +20,11 @@
 
 namespace {
 
+// How often, and how far apart, the report is shown anew while the window
+// keeps the keys.
+constexpr int reportShowings = 3;
+constexpr int reportShowingPause = 500;  // ms
+
 QColor toColor(Layout::Rgb rgb)
 {
     return QColor(rgb.red, rgb.green, rgb.blue);
@@ -317,14 +322,19 @@ void ThokForm::changeEvent(QEvent *event)
     // clicked window over everything, and the report would wait unseen
     // behind a window that takes no input. Shown anew, it comes to the
     // front with the keys, wherever the desktop puts new windows.
-    if (event->type() == QEvent::ActivationChange && report_ && isActiveWindow()) {
-        QTimer::singleShot(0, report_, [this] {
-            if (report_ && isActiveWindow()) {
-                report_->hide();
-                report_->show();
-            }
-        });
-    }
+    if (event->type() == QEvent::ActivationChange && report_ && isActiveWindow())
+        QTimer::singleShot(0, report_, [this] { bringReportToFront(reportShowings); });
+}
+
+void ThokForm::bringReportToFront(int showings)
+{
+    if (!report_ || !isActiveWindow() || showings == 0)
+        return;
+    report_->hide();
+    report_->show();
+    // A desktop busy with the click may leave the keys with the window:
+    // then show it again, a few times at most.
+    QTimer::singleShot(reportShowingPause, report_, [this, showings] { bringReportToFront(showings - 1); });
 }
 
 void ThokForm::mousePressEvent(QMouseEvent *event)

@@ -56,6 +56,9 @@ private:
     void orderTabs();
     void connectEvents();
     PictureItem *picture(Item item) const;
+    // Shows the error report anew while the window has the keys, at most
+    // this many times.
+    void bringReportToFront(int showings);
 
     std::array<QWidget *, itemCount> items_ {};
     QTimer *timer1_ = nullptr;

@@ -261,9 +261,8 @@ void TestWayland::overflowReportEnds()
     }
     const QList<QJsonObject> views = game.views();
     QVERIFY2(onTop,
-        qPrintable(
-            QStringLiteral("the report is not on top with the focus after a click on the window: %1 "
-                           "windows, the last %2, %3")
+        qPrintable(QStringLiteral("the report is not on top with the focus after a click on the window: %1 "
+                                  "windows, the last %2, %3")
                 .arg(views.size())
                 .arg(views.size() == 2 && views.last().value("focused").toBool() ? "focused" : "not focused")
                 .arg(views.size() == 2 && WaylandGame::stackedAbove(views.last(), views.first()) ? "above"
