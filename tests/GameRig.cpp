@@ -54,7 +54,7 @@ bool GameRig::playTo(int target)
     return game.score().value() == target && window.errors == 0;
 }
 
-QString GameRig::phase() const
+Phase GameRig::phase() const
 {
     const auto is = [this](Item item) { return window.shown.value(item); };
     const bool choice = is(Item::Label3) && is(Item::Label4) && is(Item::EasyOption) && is(Item::NormalOption)
@@ -64,15 +64,15 @@ QString GameRig::phase() const
     const bool always = is(Item::TitleLabel) && is(Item::Label2) && is(Item::DisplayLabel)
         && is(Item::EndButton) && is(Item::Shape1);
     if (!always)
-        return QStringLiteral("inconsistent");
+        return Phase::Inconsistent;
     if (choice && !window.timerRunning && !is(Item::FlyImage) && !is(Item::SplatImage)
         && !is(Item::ReStartButton))
-        return QStringLiteral("choosing");
+        return Phase::Choosing;
     if (noChoice && window.timerRunning && is(Item::FlyImage) && !is(Item::SplatImage)
         && !is(Item::StartButton) && !is(Item::ReStartButton))
-        return QStringLiteral("playing");
+        return Phase::Playing;
     if (noChoice && !window.timerRunning && !is(Item::FlyImage) && is(Item::SplatImage)
         && !is(Item::StartButton) && is(Item::ReStartButton))
-        return QStringLiteral("after hit");
-    return QStringLiteral("inconsistent");
+        return Phase::AfterHit;
+    return Phase::Inconsistent;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Phase.h"
 #include "RecordingWindow.h"
 #include "ThokGame.h"
 
@@ -18,9 +19,9 @@ struct GameRig {
     // by hits, misses and jumps; afterwards play is on. Returns false if
     // the target cannot be reached that way.
     bool playTo(int target);
-    // "choosing", "playing" or "after hit", read from what is shown and the
-    // timer alone; "inconsistent" when they fit no phase.
-    QString phase() const;
+    // Choosing, Playing or AfterHit, read from what is shown and the timer
+    // alone; Inconsistent when they fit no phase.
+    Phase phase() const;
 
     RecordingWindow window;
     ScriptedRandom random;

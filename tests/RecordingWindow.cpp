@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecordingWindow.h"
 
-#include "ItemNames.h"
+#include "ExpectedItems.h"
 
 RecordingWindow::RecordingWindow()
 {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReferenceWindow.h"
 
+#include "ExpectedItems.h"
 #include "PictureItem.h"
 #include "Score.h"
 
@@ -13,6 +14,12 @@ QImage plain(QImage image)
 }
 
 }  // namespace
+
+QRect ReferenceWindow::geometry(Item item) const
+{
+    const QRect rect = expected(item).rect;
+    return rect.isEmpty() ? form_.item(item)->geometry() : rect;
+}
 
 QImage ReferenceWindow::drawn(QRect rect) const
 {

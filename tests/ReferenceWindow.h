@@ -13,7 +13,9 @@
 class ReferenceWindow {
 public:
     ThokForm &form() { return form_; }
-    QRect geometry(Item item) const { return form_.item(item)->geometry(); }
+    // Where an item lies, as the suites expect it; the title, which sizes
+    // itself to its text, where this process draws it.
+    QRect geometry(Item item) const;
 
     // The whole window, or a part of it, in device pixels.
     QImage drawn(QRect rect = {}) const;

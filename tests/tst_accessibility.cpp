@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "ExpectedItems.h"
 #include "WindowRig.h"
 
 #include <QAccessible>
@@ -19,36 +20,23 @@ void TestAccessibility::items_data()
     QTest::addColumn<Item>("item");
     QTest::addColumn<int>("role");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("description");
-    QTest::newRow("ReStartButton") << Item::ReStartButton << int(QAccessible::Button) << "ReStart"
-                                   << "Click to get another fly";
-    QTest::newRow("DifficultOption") << Item::DifficultOption << int(QAccessible::RadioButton) << "Difficult"
-                                     << "Expert level";
-    QTest::newRow("NormalOption") << Item::NormalOption << int(QAccessible::RadioButton) << "Normal"
-                                  << "Standard level";
-    QTest::newRow("EasyOption") << Item::EasyOption << int(QAccessible::RadioButton) << "Easy"
-                                << "Beginner level";
-    QTest::newRow("EndButton") << Item::EndButton << int(QAccessible::Button) << "End"
-                               << "Click to end game";
-    QTest::newRow("StartButton") << Item::StartButton << int(QAccessible::Button) << "Start"
-                                 << "Click to start game";
-    QTest::newRow("Label4")
-        << Item::Label4 << int(QAccessible::StaticText)
-        << "Use your mouse to click on the fly +50 points for a hit; -10 points a miss -2 "
-           "points every time the fly moves"
-        << "";
-    QTest::newRow("FlyImage") << Item::FlyImage << int(QAccessible::Graphic) << "Fly"
-                              << "";
-    QTest::newRow("TitleLabel") << Item::TitleLabel << int(QAccessible::StaticText) << "Thok the Fly Game"
-                                << "";
-    QTest::newRow("Label3") << Item::Label3 << int(QAccessible::StaticText) << "Choose level of difficulty"
-                            << "";
-    QTest::newRow("Label2") << Item::Label2 << int(QAccessible::StaticText) << "Score:"
-                            << "";
-    QTest::newRow("DisplayLabel") << Item::DisplayLabel << int(QAccessible::StaticText) << " 50"
-                                  << "";
-    QTest::newRow("SplatImage") << Item::SplatImage << int(QAccessible::Graphic) << "Splat"
-                                << "";
+    // The caption is the name, and the tooltip the description.
+    const auto row = [](Item item, QAccessible::Role role) -> QTestData & {
+        return QTest::newRow(expected(item).name) << item << int(role);
+    };
+    row(Item::ReStartButton, QAccessible::Button) << captionOf(Item::ReStartButton);
+    row(Item::DifficultOption, QAccessible::RadioButton) << captionOf(Item::DifficultOption);
+    row(Item::NormalOption, QAccessible::RadioButton) << captionOf(Item::NormalOption);
+    row(Item::EasyOption, QAccessible::RadioButton) << captionOf(Item::EasyOption);
+    row(Item::EndButton, QAccessible::Button) << captionOf(Item::EndButton);
+    row(Item::StartButton, QAccessible::Button) << captionOf(Item::StartButton);
+    row(Item::Label4, QAccessible::StaticText) << captionOf(Item::Label4);
+    row(Item::FlyImage, QAccessible::Graphic) << QStringLiteral("Fly");
+    row(Item::TitleLabel, QAccessible::StaticText) << captionOf(Item::TitleLabel);
+    row(Item::Label3, QAccessible::StaticText) << captionOf(Item::Label3);
+    row(Item::Label2, QAccessible::StaticText) << captionOf(Item::Label2);
+    row(Item::DisplayLabel, QAccessible::StaticText) << captionOf(Item::DisplayLabel);
+    row(Item::SplatImage, QAccessible::Graphic) << QStringLiteral("Splat");
 }
 
 void TestAccessibility::items()
@@ -56,13 +44,12 @@ void TestAccessibility::items()
     QFETCH(Item, item);
     QFETCH(int, role);
     QFETCH(QString, name);
-    QFETCH(QString, description);
     WindowRig rig;
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(rig.form->item(item));
     QVERIFY(accessible);
     QCOMPARE(int(accessible->role()), role);
     QCOMPARE(accessible->text(QAccessible::Name), name);
-    QCOMPARE(accessible->text(QAccessible::Description), description);
+    QCOMPARE(accessible->text(QAccessible::Description), tooltipOf(item));
 }
 
 void TestAccessibility::scoreNameFollowsTheCaption()
@@ -74,7 +61,7 @@ void TestAccessibility::scoreNameFollowsTheCaption()
     QCOMPARE(score->text(QAccessible::Name), QStringLiteral(" 40"));
     // The window's own name is its caption.
     QAccessibleInterface *window = QAccessible::queryAccessibleInterface(rig.form.get());
-    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Thok the fly"));
+    QCOMPARE(window->text(QAccessible::Name), QString::fromLatin1(expectedWindowTitle));
     QCOMPARE(window->role(), QAccessible::Window);
 }
 

@@ -115,7 +115,7 @@ void TestGame::phases_data()
 {
     QTest::addColumn<Events>("before");
     QTest::addColumn<Event>("event");
-    QTest::addColumn<QString>("phase");
+    QTest::addColumn<Phase>("phase");
     QTest::addColumn<int>("score");
     QTest::addColumn<bool>("startShown");
 
@@ -124,23 +124,23 @@ void TestGame::phases_data()
     const Events playing { Event::Load, Event::Difficult, Event::Start };
     const Events afterHit = playing + Events { Event::Hit };
 
-    QTest::newRow("choosing: miss") << choosing << Event::Miss << "choosing" << 40 << false;
-    QTest::newRow("choosing: level") << choosing << Event::Easy << "choosing" << 50 << true;
-    QTest::newRow("chosen: level again") << chosen << Event::Normal << "choosing" << 50 << true;
-    QTest::newRow("chosen: miss") << chosen << Event::Miss << "choosing" << 40 << true;
-    QTest::newRow("chosen: start") << chosen << Event::Start << "playing" << 50 << false;
-    QTest::newRow("playing: tick") << playing << Event::Tick << "playing" << 48 << false;
-    QTest::newRow("playing: miss") << playing << Event::Miss << "playing" << 40 << false;
-    QTest::newRow("playing: hit") << playing << Event::Hit << "after hit" << 100 << false;
-    QTest::newRow("after hit: miss") << afterHit << Event::Miss << "after hit" << 90 << false;
-    QTest::newRow("after hit: restart") << afterHit << Event::Restart << "playing" << 100 << false;
+    QTest::newRow("choosing: miss") << choosing << Event::Miss << Phase::Choosing << 40 << false;
+    QTest::newRow("choosing: level") << choosing << Event::Easy << Phase::Choosing << 50 << true;
+    QTest::newRow("chosen: level again") << chosen << Event::Normal << Phase::Choosing << 50 << true;
+    QTest::newRow("chosen: miss") << chosen << Event::Miss << Phase::Choosing << 40 << true;
+    QTest::newRow("chosen: start") << chosen << Event::Start << Phase::Playing << 50 << false;
+    QTest::newRow("playing: tick") << playing << Event::Tick << Phase::Playing << 48 << false;
+    QTest::newRow("playing: miss") << playing << Event::Miss << Phase::Playing << 40 << false;
+    QTest::newRow("playing: hit") << playing << Event::Hit << Phase::AfterHit << 100 << false;
+    QTest::newRow("after hit: miss") << afterHit << Event::Miss << Phase::AfterHit << 90 << false;
+    QTest::newRow("after hit: restart") << afterHit << Event::Restart << Phase::Playing << 100 << false;
 }
 
 void TestGame::phases()
 {
     QFETCH(Events, before);
     QFETCH(Event, event);
-    QFETCH(QString, phase);
+    QFETCH(Phase, phase);
     QFETCH(int, score);
     QFETCH(bool, startShown);
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ItemNames.h"
+#include "ExpectedItems.h"
 #include "PictureItem.h"
 #include "WindowRig.h"
 

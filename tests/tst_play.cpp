@@ -217,7 +217,7 @@ void TestPlay::overflow()
         QCOMPARE(rig.caption(), QStringLiteral("-32768"));
         QVERIFY(rig.form->item(Item::FlyImage)->pos() != unreachable);
     } else {
-        // 653 hits and restarts from 50 less 32 make 32718.
+        // 654 hits and restarts from 50 less 32 make 32718.
         for (int i = 0; i < 3; ++i)
             game.miss();
         game.tick();

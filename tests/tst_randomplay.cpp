@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ItemNames.h"
+#include "ExpectedItems.h"
 #include "WindowRig.h"
 
 #include <QAbstractButton>
@@ -86,23 +86,42 @@ struct Spot {
     QRect rect;  // pixels; the pictures move
 };
 
-// Top first: the buttons' layer, then the rest.
-const std::array<Spot, 14> stacking { {
-    { Item::ReStartButton, Kind::Button, { 32, 376, 57, 33 } },
-    { Item::DifficultOption, Kind::Button, { 196, 295, 129, 33 } },
-    { Item::NormalOption, Kind::Button, { 196, 248, 129, 33 } },
-    { Item::EasyOption, Kind::Button, { 196, 207, 129, 33 } },
-    { Item::EndButton, Kind::Button, { 420, 376, 65, 33 } },
-    { Item::StartButton, Kind::Button, { 32, 376, 57, 33 } },
-    { Item::Label4, Kind::Label, { 72, 64, 377, 73 } },
-    { Item::FlyImage, Kind::Picture, { 0, 0, 31, 33 } },
-    { Item::TitleLabel, Kind::Label, {} },  // sized to its text
-    { Item::Shape1, Kind::Rectangle, { 0, 0, 81, 97 } },
-    { Item::Label3, Kind::Label, { 144, 160, 233, 25 } },
-    { Item::Label2, Kind::Label, { 124, 368, 129, 49 } },
-    { Item::DisplayLabel, Kind::Label, { 284, 368, 113, 49 } },
-    { Item::SplatImage, Kind::Picture, { 0, 0, 39, 41 } },
-} };
+Kind kindOf(Item item)
+{
+    switch (item) {
+    case Item::ReStartButton:
+    case Item::DifficultOption:
+    case Item::NormalOption:
+    case Item::EasyOption:
+    case Item::EndButton:
+    case Item::StartButton:
+        return Kind::Button;
+    case Item::FlyImage:
+    case Item::SplatImage:
+        return Kind::Picture;
+    case Item::Shape1:
+        return Kind::Rectangle;
+    case Item::Label4:
+    case Item::TitleLabel:
+    case Item::Label3:
+    case Item::Label2:
+    case Item::DisplayLabel:
+        break;
+    }
+    return Kind::Label;
+}
+
+// Top first: the buttons' layer, then the rest. The pictures' rectangles
+// are at the origin, since they move; the title's is empty, sized to its text.
+const std::array<Spot, itemCount> stacking = [] {
+    std::array<Spot, itemCount> spots {};
+    for (std::size_t i = 0; i < spots.size(); ++i) {
+        const ExpectedItem &item = expectedItems[i];
+        const Kind kind = kindOf(item.item);
+        spots[i] = { item.item, kind, kind == Kind::Picture ? QRect(QPoint(), item.rect.size()) : item.rect };
+    }
+    return spots;
+}();
 
 }  // namespace
 
@@ -193,7 +212,8 @@ QRect TestRandomPlay::rectOf(const Spot &spot) const
     if (spot.item == Item::SplatImage)
         return spot.rect.translated(model_.splat);
     if (spot.item == Item::TitleLabel)
-        return QRect(QPoint(69, 0), rig_->form->item(Item::TitleLabel)->sizeHint());
+        return QRect(
+            expected(Item::TitleLabel).rect.topLeft(), rig_->form->item(Item::TitleLabel)->sizeHint());
     return spot.rect;
 }
 
@@ -413,8 +433,8 @@ void TestRandomPlay::randomPlay()
             // On an item, shown or not.
             const Spot &spot = stacking[random_.bounded(int(stacking.size()))];
             // Only the part inside the window: a splat at the right edge runs past it.
-            const QRect rect
-                = (rectOf(spot).isEmpty() ? QRect(0, 0, 81, 97) : rectOf(spot)) & QRect(0, 0, 521, 439);
+            const QRect rect = (rectOf(spot).isEmpty() ? expected(Item::Shape1).rect : rectOf(spot))
+                & QRect(QPoint(), expectedWindowSize);
             return QPoint(
                 rect.left() + random_.bounded(rect.width()), rect.top() + random_.bounded(rect.height()));
         }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ItemNames.h"
+#include "ExpectedItems.h"
+#include "Phase.h"
 #include "WindowRig.h"
 
 #include <QAbstractButton>
@@ -20,17 +21,28 @@
 namespace {
 
 // Puts the real window in a phase of play by calling its handlers.
-void enterPhase(ThokForm &form, const QString &phase)
+void enterPhase(ThokForm &form, Phase phase)
 {
-    if (phase == QLatin1String("choosing"))
+    switch (phase) {
+    case Phase::Choosing:
         return;
-    form.game().chooseLevel(Level::Normal);
-    if (phase == QLatin1String("chosen"))
+    case Phase::Chosen:
+        form.game().chooseLevel(Level::Normal);
         return;
-    form.game().start();
-    if (phase == QLatin1String("playing"))
+    case Phase::Playing:
+        form.game().chooseLevel(Level::Normal);
+        form.game().start();
         return;
-    form.game().hit();
+    case Phase::AfterHit:
+        form.game().chooseLevel(Level::Normal);
+        form.game().start();
+        form.game().hit();
+        return;
+    case Phase::Ended:
+    case Phase::Inconsistent:
+        break;
+    }
+    QFAIL("no phase to play into");
 }
 
 }  // namespace
@@ -76,8 +88,8 @@ void TestWindow::windowItself()
 {
     WindowRig rig;
     QVERIFY(rig.ready);
-    QCOMPARE(rig.form->windowTitle(), QStringLiteral("Thok the fly"));
-    QCOMPARE(rig.form->size(), QSize(521, 439));
+    QCOMPARE(rig.form->windowTitle(), QString::fromLatin1(expectedWindowTitle));
+    QCOMPARE(rig.form->size(), expectedWindowSize);
     QCOMPARE(rig.form->minimumSize(), rig.form->maximumSize());
     QCOMPARE(rig.form->palette().color(QPalette::Window), QColor(Qt::white));
     QVERIFY(rig.form->autoFillBackground());
@@ -86,34 +98,22 @@ void TestWindow::windowItself()
 void TestWindow::places_data()
 {
     QTest::addColumn<Item>("item");
-    QTest::addColumn<QRect>("rect");
-    QTest::addColumn<bool>("shown");
-    // The layout's twips over 15.
-    QTest::newRow("ReStartButton") << Item::ReStartButton << QRect(32, 376, 57, 33) << false;
-    QTest::newRow("DifficultOption") << Item::DifficultOption << QRect(196, 295, 129, 33) << true;
-    QTest::newRow("NormalOption") << Item::NormalOption << QRect(196, 248, 129, 33) << true;
-    QTest::newRow("EasyOption") << Item::EasyOption << QRect(196, 207, 129, 33) << true;
-    QTest::newRow("EndButton") << Item::EndButton << QRect(420, 376, 65, 33) << true;
-    QTest::newRow("StartButton") << Item::StartButton << QRect(32, 376, 57, 33) << false;
-    QTest::newRow("Label4") << Item::Label4 << QRect(72, 64, 377, 73) << true;
-    QTest::newRow("FlyImage") << Item::FlyImage << QRect(480, 304, 31, 33) << false;
-    QTest::newRow("Shape1") << Item::Shape1 << QRect(0, 0, 81, 97) << true;
-    QTest::newRow("Label3") << Item::Label3 << QRect(144, 160, 233, 25) << true;
-    QTest::newRow("Label2") << Item::Label2 << QRect(124, 368, 129, 49) << true;
-    QTest::newRow("DisplayLabel") << Item::DisplayLabel << QRect(284, 368, 113, 49) << true;
-    QTest::newRow("SplatImage") << Item::SplatImage << QRect(472, 256, 39, 41) << false;
+    for (const ExpectedItem &expected : expectedItems)
+        QTest::newRow(expected.name) << expected.item;
 }
 
 void TestWindow::places()
 {
     QFETCH(Item, item);
-    QFETCH(QRect, rect);
-    QFETCH(bool, shown);
     WindowRig rig;
     QWidget *widget = rig.form->item(item);
     QCOMPARE(widget->objectName(), nameOf(item));
-    QCOMPARE(widget->geometry(), rect);
-    QCOMPARE(widget->isVisible(), shown);
+    // The title's size is its text's: titleSizesItselfToOneLine.
+    if (expected(item).rect.isEmpty())
+        QCOMPARE(widget->pos(), expected(item).rect.topLeft());
+    else
+        QCOMPARE(widget->geometry(), expected(item).rect);
+    QCOMPARE(widget->isVisible(), expected(item).shownAtOpening);
 }
 
 namespace {
@@ -136,64 +136,40 @@ QString shownFace(Item item, const QString &layoutFace)
 void TestWindow::looks_data()
 {
     QTest::addColumn<Item>("item");
-    QTest::addColumn<QString>("text");
     QTest::addColumn<int>("pixels");  // 0: the platform's font
     QTest::addColumn<bool>("bold");
     QTest::addColumn<QColor>("colour");
     QTest::addColumn<QColor>("fill");  // invalid: transparent or the platform's own
-    QTest::addColumn<QString>("tooltip");
     QTest::addColumn<QString>("face");  // the layout's
 
     const QColor none;
     const QColor navy(0, 0, 128);
     const QColor blue(0, 0, 255);
     const QColor white(Qt::white);
-    QTest::newRow("ReStartButton") << Item::ReStartButton << "ReStart" << 0 << false << none << none
-                                   << "Click to get another fly"
-                                   << "";
-    QTest::newRow("DifficultOption") << Item::DifficultOption << "Difficult" << 16 << true << navy << white
-                                     << "Expert level"
-                                     << "Arial";
-    QTest::newRow("NormalOption") << Item::NormalOption << "Normal" << 16 << true << navy << white
-                                  << "Standard level"
-                                  << "Arial";
-    QTest::newRow("EasyOption") << Item::EasyOption << "Easy" << 16 << true << navy << white
-                                << "Beginner level"
-                                << "Arial";
-    QTest::newRow("EndButton") << Item::EndButton << "End" << 0 << false << none << none
-                               << "Click to end game"
-                               << "";
-    QTest::newRow("StartButton") << Item::StartButton << "Start" << 0 << false << none << none
-                                 << "Click to start game"
-                                 << "";
-    QTest::newRow("Label4")
-        << Item::Label4
-        << "Use your mouse to click on the fly +50 points for a hit; -10 points a miss -2 "
-           "points every time the fly moves"
-        << 19 << true << blue << white << ""
-        << "Arial";
-    QTest::newRow("TitleLabel") << Item::TitleLabel << "Thok the Fly Game" << 43 << true << QColor(255, 0, 0)
-                                << none << ""
-                                << "Arial";
-    QTest::newRow("Label3") << Item::Label3 << "Choose level of difficulty" << 19 << true << navy << none
-                            << ""
-                            << "Arial";
-    QTest::newRow("Label2") << Item::Label2 << "Score:" << 40 << false << blue << none << ""
-                            << "MS Sans Serif";
-    QTest::newRow("DisplayLabel") << Item::DisplayLabel << " 50" << 40 << false << blue << none << ""
-                                  << "MS Sans Serif";
+    const auto row = [](Item item) -> QTestData & { return QTest::newRow(expected(item).name) << item; };
+    row(Item::ReStartButton) << 0 << false << none << none << "";
+    row(Item::DifficultOption) << 16 << true << navy << white << "Arial";
+    row(Item::NormalOption) << 16 << true << navy << white << "Arial";
+    row(Item::EasyOption) << 16 << true << navy << white << "Arial";
+    row(Item::EndButton) << 0 << false << none << none << "";
+    row(Item::StartButton) << 0 << false << none << none << "";
+    row(Item::Label4) << 19 << true << blue << white << "Arial";
+    row(Item::TitleLabel) << 43 << true << QColor(255, 0, 0) << none << "Arial";
+    row(Item::Label3) << 19 << true << navy << none << "Arial";
+    row(Item::Label2) << 40 << false << blue << none << "MS Sans Serif";
+    row(Item::DisplayLabel) << 40 << false << blue << none << "MS Sans Serif";
 }
 
 void TestWindow::looks()
 {
     QFETCH(Item, item);
-    QFETCH(QString, text);
     QFETCH(int, pixels);
     QFETCH(bool, bold);
     QFETCH(QColor, colour);
     QFETCH(QColor, fill);
-    QFETCH(QString, tooltip);
     QFETCH(QString, face);
+    const QString text = captionOf(item);
+    const QString tooltip = tooltipOf(item);
 
     WindowRig rig;
     QWidget *widget = rig.form->item(item);
@@ -245,7 +221,7 @@ void TestWindow::titleSizesItselfToOneLine()
     WindowRig rig;
     auto *title = qobject_cast<QLabel *>(rig.form->item(Item::TitleLabel));
     const QFontMetrics metrics(title->font());
-    QCOMPARE(title->pos(), QPoint(69, 0));
+    QCOMPARE(title->pos(), expected(Item::TitleLabel).rect.topLeft());
     QCOMPARE(title->size(), title->sizeHint());
     QVERIFY(title->height() < 2 * metrics.height());
     QVERIFY(title->width() >= metrics.horizontalAdvance(title->text()));
@@ -284,10 +260,10 @@ void TestWindow::stacking()
         if (child->isWidgetType())
             topFirst.prepend(child->objectName());
     }
-    QCOMPARE(topFirst,
-        (QStringList { "ReStartButton", "DifficultOption", "NormalOption", "EasyOption", "EndButton",
-            "StartButton", "Label4", "FlyImage", "TitleLabel", "Shape1", "Label3", "Label2", "DisplayLabel",
-            "SplatImage" }));
+    QStringList expectedTopFirst;
+    for (const ExpectedItem &expected : expectedItems)
+        expectedTopFirst << QString::fromLatin1(expected.name);
+    QCOMPARE(topFirst, expectedTopFirst);
 }
 
 void TestWindow::tabOrderAndFirstFocus()
@@ -326,12 +302,12 @@ void TestWindow::tabOrderAndFirstFocus()
 
 void TestWindow::clicks_data()
 {
-    QTest::addColumn<QString>("phase");
+    QTest::addColumn<Phase>("phase");
     QTest::addColumn<QList<QPoint>>("flyPlaces");  // pixels; the last is where the fly stands
     QTest::addColumn<QPoint>("point");
     QTest::addColumn<int>("button");
     QTest::addColumn<int>("change");
-    QTest::addColumn<QString>("after");  // the phase after, or "ended"
+    QTest::addColumn<Phase>("after");
 
     // The rows are shared with the web page's tests, which play them in a browser.
     QFile file(QStringLiteral(THOK_CLICKS));
@@ -348,26 +324,29 @@ void TestWindow::clicks_data()
         for (const QJsonValue &place : row.value(QLatin1String("flyPlaces")).toArray())
             flyPlaces << point(place);
         const bool right = row.value(QLatin1String("button")).toString() == QLatin1String("right");
-        QTest::newRow(qPrintable(row.value(QLatin1String("name")).toString()))
-            << row.value(QLatin1String("phase")).toString() << flyPlaces
-            << point(row.value(QLatin1String("point"))) << int(right ? Qt::RightButton : Qt::LeftButton)
-            << row.value(QLatin1String("change")).toInt() << row.value(QLatin1String("after")).toString();
+        const QString name = row.value(QLatin1String("name")).toString();
+        const std::optional<Phase> phase = phaseNamed(row.value(QLatin1String("phase")).toString());
+        const std::optional<Phase> after = phaseNamed(row.value(QLatin1String("after")).toString());
+        QVERIFY2(phase && after, qPrintable(QStringLiteral("row %1 names no phase").arg(name)));
+        QTest::newRow(qPrintable(name)) << *phase << flyPlaces << point(row.value(QLatin1String("point")))
+                                        << int(right ? Qt::RightButton : Qt::LeftButton)
+                                        << row.value(QLatin1String("change")).toInt() << *after;
     }
 }
 
 void TestWindow::clicks()
 {
-    QFETCH(QString, phase);
+    QFETCH(Phase, phase);
     QFETCH(QList<QPoint>, flyPlaces);
     QFETCH(QPoint, point);
     QFETCH(int, button);
     QFETCH(int, change);
-    QFETCH(QString, after);
+    QFETCH(Phase, after);
 
     WindowRig rig;
     QVERIFY(rig.ready);
-    const bool hitFirst = phase == QLatin1String("after hit");
-    enterPhase(*rig.form, hitFirst ? QStringLiteral("playing") : phase);
+    const bool hitFirst = phase == Phase::AfterHit;
+    enterPhase(*rig.form, hitFirst ? Phase::Playing : phase);
     for (const QPoint corner : flyPlaces)
         rig.place(Item::FlyImage, corner);
     if (hitFirst)
@@ -378,14 +357,16 @@ void TestWindow::clicks()
     rig.click(point, Qt::MouseButton(button));
 
     QCOMPARE(rig.score() - before, change);
-    if (after == QLatin1String("ended")) {
+    if (after == Phase::Ended) {
         QCOMPARE(ended.count(), 1);
         QVERIFY(!rig.form->isVisible());
         return;
     }
     QCOMPARE(ended.count(), 0);
-    const bool playing = after == QLatin1String("playing");
-    const bool afterHit = after == QLatin1String("after hit");
+    QVERIFY2(after == Phase::Choosing || after == Phase::Playing || after == Phase::AfterHit,
+        "no phase a click can lead to");
+    const bool playing = after == Phase::Playing;
+    const bool afterHit = after == Phase::AfterHit;
     QCOMPARE(rig.shown(Item::FlyImage), playing);
     QCOMPARE(rig.shown(Item::SplatImage), afterHit);
     QCOMPARE(rig.shown(Item::ReStartButton), afterHit);
@@ -395,25 +376,25 @@ void TestWindow::clicks()
 
 void TestWindow::ending_data()
 {
-    QTest::addColumn<QString>("phase");
+    QTest::addColumn<Phase>("phase");
     QTest::addColumn<bool>("byEndButton");
-    QTest::newRow("End while choosing") << "choosing" << true;
-    QTest::newRow("End while the fly moves") << "playing" << true;
-    QTest::newRow("End after a hit") << "after hit" << true;
-    QTest::newRow("close while choosing") << "choosing" << false;
-    QTest::newRow("close while the fly moves") << "playing" << false;
+    QTest::newRow("End while choosing") << Phase::Choosing << true;
+    QTest::newRow("End while the fly moves") << Phase::Playing << true;
+    QTest::newRow("End after a hit") << Phase::AfterHit << true;
+    QTest::newRow("close while choosing") << Phase::Choosing << false;
+    QTest::newRow("close while the fly moves") << Phase::Playing << false;
 }
 
 void TestWindow::ending()
 {
-    QFETCH(QString, phase);
+    QFETCH(Phase, phase);
     QFETCH(bool, byEndButton);
     WindowRig rig;
     QVERIFY(rig.ready);
     enterPhase(*rig.form, phase);
     // A short pace, so that a tick left running would show within the wait.
     rig.form->timer()->setInterval(5);
-    if (phase == QLatin1String("playing"))
+    if (phase == Phase::Playing)
         rig.form->timer()->start();
     QSignalSpy ended(rig.form.get(), &ThokForm::ended);
     const int score = rig.score();

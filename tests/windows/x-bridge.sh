@@ -15,7 +15,7 @@ while [ ! -e "$folder/stop" ]; do
         mapfile -d '' -t words <"$request"
         rm -f "$request"
         case "${words[0]:-}" in
-            xdotool | xwininfo | wmctrl) "${words[@]}" >"$name.partial" 2>/dev/null ;;
+            xdotool | xwininfo | wmctrl | xprop) "${words[@]}" >"$name.partial" 2>/dev/null ;;
             *) echo "x-bridge: not an X tool: ${words[0]:-}" >&2 && : >"$name.partial" ;;
         esac
         mv "$name.partial" "$name.output"

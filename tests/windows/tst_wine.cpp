@@ -1,0 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "WineDesktop.h"
+
+int main(int argc, char **argv)
+{
+    return runPlayThrough(argc, argv, [] { return std::make_unique<WineDesktop>(); });
+}

@@ -1,0 +1,205 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "XDesktop.h"
+
+#include "ExpectedItems.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QTest>
+
+namespace {
+
+// Thousands of clicks take a while on a loaded machine.
+constexpr int toolTimeout = 120000;
+// Clicks of a burst come this many milliseconds apart; a few come slower,
+// still within a double click's time.
+constexpr int burstGap = 2;
+constexpr int clickGap = 50;
+
+QProcessEnvironment display()
+{
+    QProcessEnvironment environment;
+    environment.insert("DISPLAY", qEnvironmentVariable("DISPLAY"));
+    return environment;
+}
+
+}  // namespace
+
+XGame::XGame(const XDesktop &desktop, const QStringList &arguments)
+    : PlayedGame(arguments, display())
+    , desktop_(desktop)
+{
+    if (!process_.running())
+        return;
+    // The game's own window, not the report, which shares its caption.
+    for (int attempt = 0; attempt < 100 && window_.isEmpty(); ++attempt) {
+        for (const QString &candidate : captioned())
+            if (area(candidate).width() == expectedWindowSize.width())
+                window_ = candidate;
+        if (window_.isEmpty())
+            QTest::qWait(50);
+    }
+    // The window manager takes a moment to manage a new window, and may eat a
+    // click meanwhile: wait until it has made the window the active one.
+    for (int attempt = 0; attempt < 100 && !window_.isEmpty(); ++attempt) {
+        if (desktop_.run("xdotool", { "getactivewindow" }) == window_)
+            break;
+        QTest::qWait(50);
+    }
+    // Let the first paint reach the screen.
+    QTest::qWait(300);
+}
+
+QStringList XGame::captioned() const
+{
+    const QStringList byProcess = desktop_.knowsProcessIds()
+        ? QStringList { "--pid", QString::number(process_.processId()) }
+        : QStringList {};
+    QStringList found
+        = desktop_
+              .run("xdotool",
+                  QStringList { "search", "--all", "--onlyvisible" } + byProcess
+                      + QStringList { "--name", QStringLiteral("^%1$").arg(expectedWindowTitle) })
+              .split('\n', Qt::SkipEmptyParts);
+    return found;
+}
+
+ShownWindow XGame::shown(const QString &window) const
+{
+    return { desktop_.run("xdotool", { "getwindowname", window }), area(window),
+        desktop_.run("xdotool", { "getactivewindow" }) == window };
+}
+
+QRect XGame::area(const QString &window) const
+{
+    const QStringList lines = desktop_.run("xwininfo", { "-id", window }).split('\n');
+    const auto value = [&](const QString &name) {
+        for (const QString &line : lines) {
+            if (line.trimmed().startsWith(name))
+                return line.section(':', 1).trimmed().toInt();
+        }
+        return -1;
+    };
+    return { value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
+        value("Height") };
+}
+
+QImage XGame::screenshot() const
+{
+    const QRect where = area(window_);
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, where.x(), where.y(), where.width(), where.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+void XGame::click(QPoint point, int count)
+{
+    // Off the window: the screen's far corner.
+    const QPoint away = QGuiApplication::primaryScreen()->geometry().bottomRight();
+    desktop_.run("xdotool",
+        { "mousemove", "--window", window_, QString::number(point.x()), QString::number(point.y()), "click",
+            "--repeat", QString::number(count), "--delay", QString::number(count > 3 ? burstGap : clickGap),
+            "1", "mousemove", QString::number(away.x()), QString::number(away.y()) });
+}
+
+std::optional<ShownWindow> XGame::otherWindow() const
+{
+    if (other_.isEmpty())
+        for (const QString &window : captioned())
+            if (window != window_)
+                other_ = window;
+    if (other_.isEmpty())
+        return std::nullopt;
+    return shown(other_);
+}
+
+void XGame::askToClose()
+{
+    desktop_.run("wmctrl", { "-i", "-c", window_ });
+}
+
+void XGame::answerOtherWindow()
+{
+    if (!otherWindow())
+        return;
+    // The key goes to the window with the keyboard, the report, as the
+    // player's would; xdotool names it so that none goes astray meanwhile.
+    desktop_.run("xdotool", { "key", "--window", other_, "Return" });
+}
+
+Sight<bool> XGame::otherWindowAbove() const
+{
+    if (!otherWindow())
+        return false;
+    // The window manager's list of its windows, the lowest first.
+    const QString stacking
+        = desktop_.run("xprop", { "-root", "-notype", "_NET_CLIENT_LIST_STACKING" }).section('#', 1);
+    QList<qulonglong> ids;
+    for (const QString &id : stacking.split(',', Qt::SkipEmptyParts))
+        ids << id.trimmed().toULongLong(nullptr, 0);
+    const qsizetype game = ids.indexOf(window_.toULongLong());
+    const qsizetype report = ids.indexOf(other_.toULongLong());
+    return game >= 0 && report > game;
+}
+
+Sight<EntryMatch> XGame::entryMatch() const
+{
+    // WM_CLASS = "INSTANCE", "CLASS"
+    const QString wmClass = desktop_.run("xprop", { "-id", window_, "-notype", "WM_CLASS" });
+    QStringList words;
+    for (const QString &word : wmClass.section('=', 1).split(',', Qt::SkipEmptyParts))
+        words << word.trimmed().remove('"');
+    const QSettings entry(QStringLiteral(THOK_DESKTOP_ENTRY), QSettings::IniFormat);
+    return EntryMatch { words, entry.value("Desktop Entry/StartupWMClass").toString() };
+}
+
+Sight<QList<QImage>> XGame::icons() const
+{
+    // For each size: width, height and that many ARGB pixels.
+    const QString property
+        = desktop_.run("xprop", { "-len", "10000000", "-id", window_, "-notype", "32c", "_NET_WM_ICON" });
+    const QStringList values = property.section('=', 1).split(',', Qt::SkipEmptyParts);
+    QList<QImage> icons;
+    for (qsizetype at = 0; at + 1 < values.size();) {
+        const int width = values[at].trimmed().toInt();
+        const int height = values[at + 1].trimmed().toInt();
+        if (width <= 0 || height <= 0 || at + 2 + qsizetype(width) * height > values.size())
+            break;
+        QImage icon(width, height, QImage::Format_ARGB32);
+        for (int i = 0; i < width * height; ++i)
+            icon.setPixel(i % width, i / width, values[at + 2 + i].trimmed().toUInt(nullptr, 0));
+        icons << icon;
+        at += 2 + qsizetype(width) * height;
+    }
+    return icons;
+}
+
+Sight<bool> XGame::sizeFixed() const
+{
+    // The size hints the window manager reads: its least and largest sizes.
+    const QString hints = desktop_.run("xprop", { "-id", window_, "WM_NORMAL_HINTS" });
+    const QString size
+        = QStringLiteral("%1 by %2").arg(expectedWindowSize.width()).arg(expectedWindowSize.height());
+    return hints.contains("program specified minimum size: " + size)
+        && hints.contains("program specified maximum size: " + size);
+}
+
+bool XDesktop::ready() const
+{
+    return !run("wmctrl", { "-m" }).isEmpty();
+}
+
+std::unique_ptr<PlayedGame> XDesktop::start(const QStringList &arguments)
+{
+    return std::make_unique<XGame>(*this, arguments);
+}
+
+QString XDesktop::run(const QString &program, const QStringList &arguments) const
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(toolTimeout);
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Desktop.h"
+
+// The X11 driver: the game on the X server of DISPLAY, under a window
+// manager, clicked with real X input events by xdotool, closed through
+// wmctrl, read with xwininfo and xprop and off the screen.
+class XDesktop : public Desktop {
+public:
+    QString name() const override { return QStringLiteral("x11"); }
+    bool ready() const override;
+    Sight<qreal> scale() const override
+    {
+        return Unseen { "the test draws on the game's own X server, at its density" };
+    }
+    std::unique_ptr<PlayedGame> start(const QStringList &arguments) override;
+
+    // Runs one of the X tools; what it printed.
+    virtual QString run(const QString &program, const QStringList &arguments) const;
+    // Whether the tools know the game's windows by its process id.
+    virtual bool knowsProcessIds() const { return true; }
+};
+
+class XGame : public PlayedGame {
+public:
+    XGame(const XDesktop &desktop, const QStringList &arguments);
+
+    bool started() const override { return !window_.isEmpty(); }
+    ShownWindow window() const override { return shown(window_); }
+    QImage screenshot() const override;
+    void click(QPoint point, int count) override;
+    void askToClose() override;
+    std::optional<ShownWindow> otherWindow() const override;
+    void answerOtherWindow() override;
+    Sight<bool> otherWindowAbove() const override;
+    Sight<EntryMatch> entryMatch() const override;
+    Sight<QList<QImage>> icons() const override;
+    Sight<bool> sizeFixed() const override;
+    Sight<QString> shell() const override { return Unseen { "X11 is the one protocol here" }; }
+    Sight<QByteArray> said() override { return process_.said(); }
+
+private:
+    // The game's visible windows that bear its caption.
+    QStringList captioned() const;
+    ShownWindow shown(const QString &window) const;
+    // A window's client area on the screen.
+    QRect area(const QString &window) const;
+
+    const XDesktop &desktop_;
+    QString window_;
+    // The report, once it has shown.
+    mutable QString other_;
+};
