@@ -32,9 +32,12 @@ pace_binary = os.path.join(bench, "thok-bench-pace")
 growth_binary = os.path.join(bench, "thok-bench-growth")
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-# The Windows build's start-up program and what Wine needs to run it.
+# The Windows build's start-up programs, the game's and the floor's, and what
+# Wine needs to run them (bench/run-wine, in the root the build is made in).
 windows_build = os.environ.get("THOK_WINDOWS_BUILD")
 windows_startup = os.path.join(windows_build, "bench", "thok-bench-startup.exe") if windows_build else None
+windows_baseline_startup = (os.path.join(windows_build, "bench", "thok-baseline-startup.exe")
+                            if windows_build else None)
 under_wine = [os.path.join(root, "tests", "windows", "run-under-wine.sh"), os.environ.get("THOK_WINE_PREFIX", ""),
               os.path.join(os.environ.get("THOK_WINDOWS_QT", ""), "bin"),
               os.path.join(windows_build or "", "app", "runtime")]
@@ -154,40 +157,44 @@ def startup():
 
 
 def startup_under_wine():
-    """The Windows build under Wine beside the Linux build under X11. For
-    information only: Wine is not Windows, and sets no target."""
+    """The Windows build under Wine beside the minimal Qt Widgets program
+    built the same way, against the same Qt, under the same Wine: what is
+    left over is the game's own cost on Windows."""
+    if not windows_build:
+        return  # bench/run measures it in the root the Windows build is made in
     runs = 6 if quick else 25
     # Under Wine a window's first paint waits about two seconds for a window
-    # manager that is not there; a desktop has one. Both builds meet it here.
+    # manager that is not there; a desktop has one.
     window_manager = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
                                       stderr=subprocess.DEVNULL)
     for _ in range(100):
         if subprocess.run(["wmctrl", "-m"], capture_output=True).returncode == 0:
             break
         time.sleep(0.05)
-    # The first start makes the prefix and warms the caches. Then Wine's
-    # server stays up between starts, as it would on a desktop; bench/run
+    # The first starts make the prefix and warm the caches. Then Wine's
+    # server stays up between starts, as it would on a desktop; bench/run-wine
     # ends it.
     start_once(windows_startup, "windows", wine=True)
-    server = ["/usr/lib/wine/wineserver64"]
+    server = [os.environ["THOK_WINESERVER"]]
     wine_env = dict(os.environ, WINEPREFIX=under_wine[1])
     subprocess.run(server + ["-w"], env=wine_env, check=True)
     subprocess.run(server + ["-p"], env=wine_env, check=True)
-    start_once(game_startup, "xcb")
-    walls = {"wine": [], "linux": []}
-    peaks = {"wine": [], "linux": []}
+    programs = (windows_startup, windows_baseline_startup)
+    for binary in programs:
+        start_once(binary, "windows", wine=True)
+    walls = {binary: [] for binary in programs}
+    peaks = {binary: [] for binary in programs}
     for _ in range(runs):
-        for who, wine in (("wine", True), ("linux", False)):
-            wall, peak = start_once(windows_startup if wine else game_startup, "windows" if wine else "xcb",
-                                    wine=wine)
-            walls[who].append(wall)
-            peaks[who].append(peak)
-    ours, floor = (statistics.median(walls[w]) for w in ("wine", "linux"))
-    row(f"Windows build under Wine: start-up to first paint, median of {runs} (Linux build: xcb, openbox)", ours,
-        floor, "ms")
-    ours, floor = (statistics.median(peaks[w]) for w in ("wine", "linux"))
-    row("Windows build under Wine: peak resident memory of a start-up (Linux build: xcb, openbox)", ours / 1024, floor / 1024,
-        "MiB")
+        for binary in programs:  # interleaved
+            wall, peak = start_once(binary, "windows", wine=True)
+            walls[binary].append(wall)
+            peaks[binary].append(peak)
+    ours, floor = (statistics.median(walls[b]) for b in programs)
+    row(f"Windows build under Wine: start-up to first paint, median of {runs} (windows, openbox)", ours, floor, "ms",
+        "<= 1.30x", ours <= 1.3 * floor)
+    ours, floor = (statistics.median(peaks[b]) for b in programs)
+    row("Windows build under Wine: peak resident memory of a start-up (windows, openbox)", ours / 1024, floor / 1024,
+        "MiB", "<= 1.10x", ours <= 1.1 * floor)
     window_manager.terminate()
     window_manager.wait()
 

@@ -10,8 +10,17 @@ set(CMAKE_CXX_COMPILER ${thok_mingw}-g++-posix)
 set(CMAKE_RC_COMPILER ${thok_mingw}-windres)
 
 # Headers and libraries come from the MinGW sysroot only, never from Linux;
-# programs run during the build are Linux ones.
-list(APPEND CMAKE_FIND_ROOT_PATH /usr/${thok_mingw})
+# programs run during the build are Linux ones. The sysroot is the folder
+# above the one where the compiler finds Windows' own libraries.
+execute_process(COMMAND ${CMAKE_C_COMPILER} -print-file-name=libkernel32.a
+                OUTPUT_VARIABLE thok_kernel32 OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE thok_found)
+if(NOT thok_found EQUAL 0 OR NOT IS_ABSOLUTE "${thok_kernel32}")
+    message(FATAL_ERROR "${CMAKE_C_COMPILER} finds no Windows libraries")
+endif()
+file(REAL_PATH "${thok_kernel32}" thok_kernel32)
+cmake_path(GET thok_kernel32 PARENT_PATH thok_sysroot)
+cmake_path(GET thok_sysroot PARENT_PATH thok_sysroot)
+list(APPEND CMAKE_FIND_ROOT_PATH ${thok_sysroot})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

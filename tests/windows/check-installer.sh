@@ -5,13 +5,16 @@
 # the installed game, then runs the uninstaller silently. Looks at what is
 # installed, not at exit codes: a 32-bit installer under a 64-bit Wine
 # installs nothing, yet Wine exits 0. Catches an installer that puts the game
-# elsewhere or without its libraries, no Start-menu entry, an installed game
-# that does not start, an uninstaller that leaves any of it behind.
+# elsewhere or without its libraries or licences, no Start-menu entry, an
+# installed game that does not start, an uninstaller that leaves any of it
+# behind.
 set -euo pipefail
 prefix="$1"
 installer="$2"
 here="$(dirname "${BASH_SOURCE[0]}")"
-wine=("$here/run-under-wine.sh" "$prefix" - -)
+# shellcheck source=tests/windows/wine-programs.sh
+. "$here/wine-programs.sh"
+under_wine=("$here/run-under-wine.sh" "$prefix" - -)
 export WINEPREFIX="$prefix"
 
 fail() {
@@ -19,7 +22,7 @@ fail() {
     exit 1
 }
 settle() {
-    /usr/lib/wine/wineserver64 -w
+    "$wineserver" -w
 }
 
 grep -q 'file format pei-x86-64' <<<"$(x86_64-w64-mingw32-objdump -f "$installer")" \
@@ -30,10 +33,10 @@ menu="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Thok the
 uninstall_key='[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Thok the fly]'
 rm -rf "$installed" "$menu"
 
-"${wine[@]}" "$installer" /S
+"${under_wine[@]}" "$installer" /S
 settle
-for file in thok-the-fly.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libstdc++-6.dll libgcc_s_seh-1.dll \
-    libwinpthread-1.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll Uninstall.exe; do
+for file in thok-the-fly.exe LICENSE LiberationSansNarrow-License.txt LiberationSansNarrow-GPL-2.txt Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libstdc++-6.dll libgcc_s_seh-1.dll \
+    libwinpthread-1.dll platforms/qwindows.dll styles/qmodernwindowsstyle.dll Uninstall.exe; do
     [ -f "$installed/$file" ] || fail "not installed: Program Files/Thok the fly/$file"
 done
 [ -f "$menu/Thok the fly.lnk" ] || fail "no Start-menu entry"
@@ -45,7 +48,7 @@ grep -qF "$uninstall_key" "$prefix/system.reg" || fail "no entry in the installe
 # The installed game opens its window; the window manager closes it.
 game_log="$(mktemp)"
 trap 'rm -f "$game_log"' EXIT
-"${wine[@]}" "$installed/thok-the-fly.exe" >"$game_log" 2>&1 &
+"${under_wine[@]}" "$installed/thok-the-fly.exe" >"$game_log" 2>&1 &
 game=$!
 window=""
 for _ in $(seq 300); do
@@ -59,7 +62,7 @@ wmctrl -i -c "$window"
 wait "$game" || fail "the installed game did not end well on a close request"
 settle
 
-"${wine[@]}" "$installed/Uninstall.exe" /S
+"${under_wine[@]}" "$installed/Uninstall.exe" /S
 # The uninstaller copies itself away and runs from there: wait for it.
 settle
 [ ! -e "$installed" ] || fail "the uninstaller left: $(find "$installed" | tr '\n' ' ')"

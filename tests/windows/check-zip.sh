@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# check-zip.sh ZIP FOLDER VERSION VERSION_TEXT ICON_SIZES...
+# check-zip.sh ZIP FOLDER QT_VERSION VERSION VERSION_TEXT ICON_SIZES...
 # Unpacks the portable zip into FOLDER, for the play-through under Wine, and
 # checks it: the files a player needs and no others, every library that any
 # of them imports either beside it or part of Windows, everything stripped,
-# and the executable a 64-bit GUI program with the fly's icon at each size
-# and the version. Catches a missing or extra library or plugin, a console
-# program, a lost icon or version resource, a 32-bit build.
+# the Qt libraries those of the Qt the game was built with, the licences of
+# the game and of its face, and the executable a 64-bit GUI program with the
+# fly's icon at each size and the version. Catches a missing or extra
+# library or plugin, another Qt's libraries, a lost or wrong licence, a
+# console program, a lost icon or version resource, a 32-bit build.
 set -euo pipefail
 zip="$1"
 folder="$2"
-version="$3"
-version_text="$4"
-shift 4
+qt_version="$3"
+version="$4"
+version_text="$5"
+shift 5
 icon_sizes="$*"
 objdump=x86_64-w64-mingw32-objdump
 
@@ -28,25 +31,37 @@ top="$folder/$(basename "$zip" .zip)"
 [ -d "$top" ] || fail "the zip holds no folder $(basename "$top")"
 cd "$top"
 
-expected="Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll thok-the-fly.exe"
+texts="LICENSE LiberationSansNarrow-GPL-2.txt LiberationSansNarrow-License.txt"
+binaries="Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll platforms/qwindows.dll styles/qmodernwindowsstyle.dll thok-the-fly.exe"
+expected="$texts $binaries"
 found="$(find . -type f -printf '%P\n' | LC_ALL=C sort | tr '\n' ' ')"
 [ "$found" = "$expected " ] || fail "the zip holds: $found; expected: $expected"
 
+# The game's licence, and the face's: its agreement and the GPL it refers to.
+for line in 'GNU GENERAL PUBLIC LICENSE' 'Version 3, 29 June 2007'; do
+    grep -q "$line" LICENSE || fail "LICENSE is not the GNU GPL, version 3: it lacks '$line'"
+done
+grep -q 'Liberation Fonts license' LiberationSansNarrow-License.txt \
+    || fail "LiberationSansNarrow-License.txt is not the face's licence"
+for line in 'GNU GENERAL PUBLIC LICENSE' 'Version 2, June 1991'; do
+    grep -q "$line" LiberationSansNarrow-GPL-2.txt || fail "LiberationSansNarrow-GPL-2.txt lacks '$line'"
+done
+
 # Libraries of Windows 10 itself, which Qt 6 needs at least.
-windows_libraries=(advapi32.dll authz.dll comdlg32.dll d3d11.dll d3d9.dll dwmapi.dll dxgi.dll gdi32.dll imm32.dll
-    kernel32.dll mpr.dll msvcrt.dll netapi32.dll ole32.dll oleaut32.dll shcore.dll shell32.dll shlwapi.dll
-    user32.dll userenv.dll uxtheme.dll version.dll winmm.dll ws2_32.dll wtsapi32.dll
+windows=(advapi32.dll authz.dll comdlg32.dll d3d11.dll d3d12.dll d3d9.dll dwmapi.dll dwrite.dll dxgi.dll gdi32.dll
+    imm32.dll kernel32.dll mpr.dll msvcrt.dll netapi32.dll ole32.dll oleaut32.dll setupapi.dll shcore.dll shell32.dll
+    shlwapi.dll user32.dll userenv.dll uxtheme.dll version.dll winmm.dll ws2_32.dll wtsapi32.dll
     api-ms-win-core-synch-l1-2-0.dll api-ms-win-core-winrt-l1-1-0.dll api-ms-win-core-winrt-string-l1-1-0.dll)
-windows=" ${windows_libraries[*]} "
+part_of_windows=" ${windows[*]} "
 here=" $(find . -maxdepth 1 -type f -printf '%P\n' | tr '[:upper:]' '[:lower:]' | tr '\n' ' ') "
-for file in $expected; do
+for file in $binaries; do
     headers="$($objdump -p "$file")"
     grep -q 'file format pei-x86-64' <<<"$headers" || fail "$file is not 64-bit"
     if grep -q '\.debug_' <<<"$($objdump -h "$file")"; then
         fail "$file is not stripped"
     fi
     for import in $(awk '/DLL Name:/ { print $3 }' <<<"$headers" | tr '[:upper:]' '[:lower:]'); do
-        [[ "$here" == *" $import "* || "$windows" == *" $import "* ]] \
+        [[ "$here" == *" $import "* || "$part_of_windows" == *" $import "* ]] \
             || fail "$file imports $import, which is neither in the zip nor part of Windows"
     done
 done
@@ -60,23 +75,34 @@ wrestool -x -t14 --name=IDI_ICON1 "$exe" >"$scratch/fly.ico"
 sizes="$(icotool -l "$scratch/fly.ico" | sed -n 's/.*--width=\([0-9]*\) --height=\1 --bit-depth=32.*/\1/p' | tr '\n' ' ')"
 [ "$sizes" = "$icon_sizes " ] || fail "the icon holds sizes '$sizes', not '$icon_sizes'"
 
-# The fixed version (four numbers) follows the signature FEEF04BD and the
-# structure's own version; then the texts.
-wrestool -x --raw -t16 "$exe" >"$scratch/version"
-read -ra bytes <<<"$(od -An -v -tx1 "$scratch/version" | tr '\n' ' ')"
-fixed=""
-for ((i = 0; i + 24 <= ${#bytes[@]}; i++)); do
-    if [ "${bytes[*]:i:4}" = "bd 04 ef fe" ]; then
-        word() { echo $((16#${bytes[$1 + 3]}${bytes[$1 + 2]}${bytes[$1 + 1]}${bytes[$1]})); }
-        ms=$(word $((i + 8)))
-        ls=$(word $((i + 12)))
-        fixed="$((ms >> 16)).$((ms & 0xffff)).$((ls >> 16)).$((ls & 0xffff))"
-        break
-    fi
-done
+# The fixed version (four numbers) of FILE's version resource: it follows
+# the signature FEEF04BD and the structure's own version. The resource goes
+# to FILE.version under the scratch folder, for its texts.
+fixed_version() {
+    local resource bytes i ms ls
+    resource="$scratch/$(basename "$1").version"
+    wrestool -x --raw -t16 "$1" >"$resource"
+    mapfile -t bytes < <(od -An -v -tx1 "$resource" | tr -s ' ' '\n' | sed '/^$/d')
+    for ((i = 0; i + 24 <= ${#bytes[@]}; i++)); do
+        if [ "${bytes[*]:i:4}" = "bd 04 ef fe" ]; then
+            word() { echo $((16#${bytes[$1 + 3]}${bytes[$1 + 2]}${bytes[$1 + 1]}${bytes[$1]})); }
+            ms=$(word $((i + 8)))
+            ls=$(word $((i + 12)))
+            echo "$((ms >> 16)).$((ms & 0xffff)).$((ls >> 16)).$((ls & 0xffff))"
+            return
+        fi
+    done
+}
+
+fixed="$(fixed_version "$exe")"
 [ "$fixed" = "$version" ] || fail "the version resource says '$fixed', not $version"
-texts="$(strings -el "$scratch/version" | tr '\n' '|')"
+strings="$(strings -el "$scratch/$exe.version" | tr '\n' '|')"
 for name in FileVersion ProductVersion; do
-    [[ "$texts" == *"|$name|$version_text|"* ]] || fail "the version resource's $name is not $version_text"
+    [[ "$strings" == *"|$name|$version_text|"* ]] || fail "the version resource's $name is not $version_text"
+done
+# Qt's libraries name their release the same way.
+for file in Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll; do
+    qt_fixed="$(fixed_version "$file")"
+    [ "$qt_fixed" = "$qt_version.0" ] || fail "$file is Qt '$qt_fixed', not the game's Qt $qt_version"
 done
 echo "the zip is sound"

@@ -16,7 +16,8 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 # and no menu entries or icons written to the desktop of this machine for
 # what an installer puts in the Start menu.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-wine=/usr/lib/wine/wine64
+# shellcheck source=tests/windows/wine-programs.sh
+. "$(dirname "${BASH_SOURCE[0]}")/wine-programs.sh"
 
 windows_path() {
     local path="${1//\//\\}"
@@ -29,7 +30,7 @@ mkdir -p "$(dirname "$prefix")"
     flock 9
     if [ ! -f "$prefix/.made" ]; then
         "$wine" wineboot --init >/dev/null 2>&1
-        /usr/lib/wine/wineserver64 -w
+        "$wineserver" -w
         # Debian's prefix lacks Wine's own faces; without them a button's
         # text falls back to a serif face.
         cp /usr/share/wine/fonts/*.ttf "$prefix/drive_c/windows/Fonts/"
