@@ -2,22 +2,20 @@
 #pragma once
 
 // The game's link to the desktop's display server, as far as it must look
-// after it itself: Qt aborts a program that cannot open a display, and a
-// write to a display server that has gone away would kill it silently.
+// after it itself. Qt picks the platform and opens the display; where it
+// cannot, it aborts the program with a message that blames the
+// installation, and where a server accepts the connection and never
+// answers, it waits for good. The game ends instead with one line that says
+// what is missing, and status 1.
 class DisplayConnection {
 public:
-    // When the platform Qt is about to choose cannot open a display, prints
-    // one line that says what is missing and returns true. Platforms that
-    // need no display server (offscreen, for one) always pass. On a Wayland
-    // compositor that draws the windows' title bars, it leaves them to it.
-    static bool reportMissing();
-    // Lets a lost display end the game the platform's own way, with its line
-    // and status 1, rather than by SIGPIPE.
-    static void endCleanlyWhenLost();
-    // Ends the program with this status once the event loop is over. On
-    // Wayland it ends at once, without Qt's teardown: Qt 6.4's Wayland
-    // platform can hang for good while it closes its connection (its event
-    // thread waits for a read that the main thread never finishes), leaving
-    // a process without a window. The window goes with the connection.
-    static int leave(int status);
+    // From here until opened(), Qt's verdict on the display ends the game
+    // with its line: a fatal message of Qt's, a window that can have no
+    // screen, or no answer within the time a display takes to answer.
+    // Everything else Qt and the display libraries print meanwhile is held
+    // back, and printed at opened() (a lost line would be the only word of
+    // it otherwise, and a fallback's notes would come before the line).
+    static void watchOpening();
+    // The window is shown: Qt has opened its display.
+    static void opened();
 };

@@ -17,6 +17,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 build = sys.argv[1]
@@ -39,6 +40,7 @@ under_wine = [os.path.join(root, "tests", "windows", "run-under-wine.sh"), os.en
               os.path.join(windows_build or "", "app", "runtime")]
 
 rows = []
+hung = []
 
 # Under the Wayland runner the X display is kept aside.
 if os.environ.get("THOK_X_DISPLAY"):
@@ -98,8 +100,18 @@ def start_once(binary, platform, said=None, wine=False):
     with tempfile.TemporaryFile() as output:
         begin = time.perf_counter()
         process = subprocess.Popen(command, env=environment(platform), stdout=output, stderr=output)
+        # A start-up that has not ended in 30 s hangs (Qt 6.4's Wayland
+        # platform now and then does, closing its connection): it is ended,
+        # counted, and started again.
+        timer = threading.Timer(30, process.kill)
+        timer.start()
         _, status, usage = os.wait4(process.pid, 0)
         wall = (time.perf_counter() - begin) * 1000
+        timer.cancel()
+        if os.WIFSIGNALED(status) and os.WTERMSIG(status) == signal.SIGKILL and wall >= 30000:
+            hung.append(f"{os.path.basename(binary)} on {platform}")
+            print(f"hung and ended: {hung[-1]}", flush=True)
+            return start_once(binary, platform, said, wine)
         output.seek(0)
         if said is not None:
             said.extend(output.read().decode(errors="replace").splitlines())
@@ -407,6 +419,9 @@ def growth_figures():
 
 def main():
     print(f"machine: {os.cpu_count()} cores; {time.strftime('%Y-%m-%d %H:%M')}", flush=True)
+    # The system and the Qt that the game and the baseline were built against.
+    if os.environ.get("THOK_BENCH_SYSTEM"):
+        print(f"system: {os.environ['THOK_BENCH_SYSTEM']}", flush=True)
     parts = {"startup": startup, "wine": startup_under_wine,
              "pace": lambda: (pace(loaded=False), pace(loaded=True)), "idle": idle, "growth": growth_figures,
              "wayland": wayland}
@@ -417,6 +432,8 @@ def main():
     print(f"{'figure':<{width}}  {'game':>10}  {'baseline':>10}  {'unit':<11}  {'ratio':>6}  {'target':<10}  verdict")
     for figure, ours, floor, unit, ratio, target, verdict in rows:
         print(f"{figure:<{width}}  {ours:>10.3f}  {floor:>10.3f}  {unit:<11}  {ratio:>6.2f}  {target:<10}  {verdict}")
+    if hung:
+        print(f"\n{len(hung)} start-up(s) hung and were started again: {', '.join(sorted(set(hung)))}")
     missed = [r[0] for r in rows if r[6] == "MISSES"]
     if missed:
         print(f"\n{len(missed)} figure(s) miss their target")

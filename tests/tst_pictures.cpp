@@ -402,10 +402,10 @@ void TestPictures::renderForALook()
         painter.drawImage(2 * 8 * width + 10, fly ? 10 : 60, small);
         const QColor big = meanColour(picture);
         const QColor shrunk = meanColour(small);
+        const QString colours = QStringLiteral("%1: %2 at game size, %3 in the bitmap");
         QVERIFY2(qAbs(big.red() - shrunk.red()) <= 8 && qAbs(big.green() - shrunk.green()) <= 8
                 && qAbs(big.blue() - shrunk.blue()) <= 8,
-            qPrintable(QStringLiteral("%1: %2 at game size, %3 in the bitmap")
-                           .arg(nameOf(item), shrunk.name(), big.name())));
+            qPrintable(colours.arg(nameOf(item), shrunk.name(), big.name())));
     }
     painter.end();
     QVERIFY(sheet.save(QStringLiteral("pictures.png")));

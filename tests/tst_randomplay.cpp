@@ -362,10 +362,9 @@ void TestRandomPlay::check(const QString &what)
     const bool playing = model_.phase == Model::Phase::Playing;
     if (form.timer()->isActive() != playing)
         fail(QStringLiteral("timer running: %1").arg(form.timer()->isActive()));
-    if (form.timer()->interval() != model_.interval)
-        fail(QStringLiteral("interval %1, the rules say %2")
-                 .arg(form.timer()->interval())
-                 .arg(model_.interval));
+    const int interval = form.timer()->interval();
+    if (interval != model_.interval)
+        fail(QStringLiteral("interval %1, the rules say %2").arg(interval).arg(model_.interval));
     const QRect fly = form.item(Item::FlyImage)->geometry();
     if (started_
         && (fly.size() != QSize(31, 33) || fly.left() < 0 || fly.top() < 0 || fly.left() > 487

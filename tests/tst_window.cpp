@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMessageBox>
+#include <QRawFont>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -119,18 +120,14 @@ namespace {
 
 // The face the window shows for one the layout names: the score and its
 // caption narrow everywhere, so that six characters of score fit; otherwise
-// the layout's own on Windows, where it is installed, and elsewhere, or
-// where it is missing, the installed stand-in.
+// the layout's own where it is installed (Windows), and where it is missing
+// the installed stand-in.
 QString shownFace(Item item, const QString &layoutFace)
 {
     if (item == Item::Label2 || item == Item::DisplayLabel)
         return QStringLiteral("Liberation Sans Narrow");
-#ifdef Q_OS_WIN
     if (QFontDatabase::hasFamily(layoutFace))
         return layoutFace;
-#else
-    Q_UNUSED(layoutFace);
-#endif
     return QStringLiteral("Liberation Sans");
 }
 
@@ -225,16 +222,22 @@ void TestWindow::looks()
 
 void TestWindow::carriesTheScoresFace()
 {
-#ifdef Q_OS_WIN
-    // Windows has no narrow face of its own: without the one built in, the
-    // score would fall back to a wider face and lose its last digit.
-    const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(Layout::builtInNarrowFace));
-    QVERIFY(id >= 0);
-    QCOMPARE(
-        QFontDatabase::applicationFontFamilies(id), QStringList { QStringLiteral("Liberation Sans Narrow") });
-#else
-    QSKIP("Linux draws the score with the installed narrow face");
-#endif
+    // Not every system has the narrow face (Windows never, newer Linux
+    // systems not by default), and where the system's stands in, another
+    // face or release of it draws the score wider or narrower: the score and
+    // its caption are drawn in the game's own copy, everywhere.
+    QFile file(QString::fromLatin1(Layout::builtInNarrowFace));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QRawFont carried(file.readAll(), 30);
+    QVERIFY(carried.isValid());
+    QCOMPARE(carried.familyName(), QStringLiteral("Liberation Sans Narrow"));
+    WindowRig rig;
+    for (const Item item : { Item::DisplayLabel, Item::Label2 }) {
+        const QRawFont drawn = QRawFont::fromFont(rig.form->item(item)->font());
+        QCOMPARE(drawn.familyName(), carried.familyName());
+        // The header holds the release and the file's checksum.
+        QCOMPARE(drawn.fontTable("head"), carried.fontTable("head"));
+    }
 }
 
 void TestWindow::titleSizesItselfToOneLine()

@@ -99,7 +99,7 @@ static_assert(
 // points Liberation Sans draws a six-character score ("-32768") wider than
 // the score label, while Liberation Sans Narrow fits it with room to spare.
 // The layout's face is as wide where it is installed, so the narrow face is
-// drawn on every platform; Windows builds carry it (builtInNarrowFace).
+// drawn on every platform; the game carries it (builtInNarrowFace).
 inline constexpr const char *arialStandIn = "Liberation Sans";
 inline constexpr const char *sansSerifStandIn = "Liberation Sans Narrow";
 
@@ -155,7 +155,7 @@ inline constexpr Item autoSizedLabel = Item::TitleLabel;
 // Picture resources, drawn by window/pictures/draw_pictures.cpp.
 inline constexpr const char *flyPicture = ":/pictures/fly.bmp";
 inline constexpr const char *splatPicture = ":/pictures/splat.bmp";
-// Built into Windows builds, which have no narrow face of their own.
+// Built in: Windows has no narrow face, newer Linux systems not by default.
 inline constexpr const char *builtInNarrowFace = ":/faces/LiberationSansNarrow-Regular.ttf";
 // What a screen reader calls the pictures, which have no caption.
 inline constexpr const char *flyName = "Fly";

@@ -6,6 +6,7 @@
 
 #include <QAccessibleWidget>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMessageBox>
@@ -24,21 +25,19 @@ QColor toColor(Layout::Rgb rgb)
     return QColor(rgb.red, rgb.green, rgb.blue);
 }
 
+ThokForm::FaceOrder faceOrder = ThokForm::FaceOrder::StandInsFirst;
+
 QFont toFont(const Layout::Font &font)
 {
     QFont result;
-    // Where the layout's face has a twin among the installed faces, the face
-    // comes first on Windows, which has it, and the twin first elsewhere:
-    // asking first for a face the system lacks sends Qt through a costly
-    // search for fallbacks at every start. A face chosen in place of the
-    // layout's comes first everywhere.
+    // Where the layout's face has a twin among the installed faces, asking
+    // first for a face the system lacks sends Qt through a costly search for
+    // fallbacks at every start (and asking whether it has one costs as
+    // much): the platform says which to ask for first. A face chosen in
+    // place of the layout's comes first everywhere.
     const QString face = QString::fromLatin1(font.face);
     const QString standIn = QString::fromLatin1(font.standIn);
-#ifdef Q_OS_WIN
-    const bool faceFirst = !font.standInEverywhere;
-#else
-    const bool faceFirst = false;
-#endif
+    const bool faceFirst = faceOrder == ThokForm::FaceOrder::LayoutFacesFirst && !font.standInEverywhere;
     result.setFamilies(faceFirst ? QStringList { face, standIn } : QStringList { standIn, face });
     result.setPixelSize(Layout::fontPixels(font.points));
     result.setWeight(static_cast<QFont::Weight>(font.weight));
@@ -90,12 +89,12 @@ ThokForm::ThokForm(QWidget *parent)
         return true;
     }();
     Q_UNUSED(rolesInstalled);
-#ifdef Q_OS_WIN
-    // Windows has no narrow face of its own: the game carries the score's.
+    // The score's narrow face comes with the game: not every system has
+    // it (Windows never, newer Linux distributions not by default), and a
+    // wider face would cut off the last digit of a long score.
     static const int narrowFace
         = QFontDatabase::addApplicationFont(QString::fromLatin1(Layout::builtInNarrowFace));
     Q_UNUSED(narrowFace);
-#endif
     setObjectName(QStringLiteral("ThokForm"));
     setWindowTitle(QString::fromLatin1(Layout::caption));
     // No item follows a change of size, so the window keeps its own.
@@ -241,6 +240,11 @@ void ThokForm::connectEvents()
     connect(timer1_, &QTimer::timeout, this, [this] { game_.tick(); });
 }
 
+void ThokForm::setFaceOrder(FaceOrder order)
+{
+    faceOrder = order;
+}
+
 PictureItem *ThokForm::picture(Item item) const
 {
     return qobject_cast<PictureItem *>(this->item(item));
@@ -290,13 +294,37 @@ void ThokForm::reportError(std::string_view message)
     // Disabled before the box is made, which it would otherwise disable too.
     timer1_->stop();
     setEnabled(false);
-    // Its parent makes it the window's own: the desktop puts it over the
-    // window and keeps it there.
+    // Its parent makes it the window's own: most desktops put it over the
+    // window and keep it there (changeEvent sees to the others).
     QMessageBox box(QMessageBox::Critical, QString::fromLatin1(Layout::caption),
         QString::fromLatin1(message.data(), static_cast<qsizetype>(message.size())), QMessageBox::Ok, this);
     box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    // A loop of its own rather than the box's: the box may be shown again
+    // while it waits (changeEvent), which would end the box's own loop.
+    QEventLoop answered;
+    connect(&box, &QDialog::finished, &answered, &QEventLoop::quit);
+    report_ = &box;
+    box.show();
+    answered.exec(QEventLoop::DialogExec);
+    report_ = nullptr;
     emit ended(1);
+}
+
+void ThokForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Not every desktop keeps a window's own report over it: sway raises a
+    // clicked window over everything, and the report would wait unseen
+    // behind a window that takes no input. Shown anew, it comes to the
+    // front with the keys, wherever the desktop puts new windows.
+    if (event->type() == QEvent::ActivationChange && report_ && isActiveWindow()) {
+        QTimer::singleShot(0, report_, [this] {
+            if (report_ && isActiveWindow()) {
+                report_->hide();
+                report_->show();
+            }
+        });
+    }
 }
 
 void ThokForm::mousePressEvent(QMouseEvent *event)

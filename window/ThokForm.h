@@ -21,6 +21,12 @@ class ThokForm : public QWidget, public GameWindow {
 public:
     explicit ThokForm(QWidget *parent = nullptr);
 
+    // Which of a font's faces the windows made from now on ask for first:
+    // the installed stand-ins, or the layout's own faces where the system
+    // has them.
+    enum class FaceOrder { StandInsFirst, LayoutFacesFirst };
+    static void setFaceOrder(FaceOrder order);
+
     QWidget *item(Item item) const { return items_[static_cast<int>(item)]; }
     QTimer *timer() const { return timer1_; }
     ThokGame &game() { return game_; }
@@ -41,6 +47,7 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QWidget *createItem(const Layout::Geometry &geometry);
@@ -52,6 +59,7 @@ private:
 
     std::array<QWidget *, itemCount> items_ {};
     QTimer *timer1_ = nullptr;
+    QWidget *report_ = nullptr;  // while the error report shows
     ClockSeededRandom random_;
     ThokGame game_ { *this, random_ };
 };

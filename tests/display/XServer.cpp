@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "XServer.h"
 
-XServer::XServer()
+XServer::XServer(const QStringList &arguments)
 {
     process_.start(QStringLiteral("Xvfb"),
-        { "-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset" });
+        QStringList { "-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset" }
+            + arguments);
     if (!process_.waitForStarted())
         return;
     // It writes the display's number once it takes connections.

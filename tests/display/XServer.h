@@ -5,10 +5,11 @@
 #include <QString>
 
 // An X server of the test's own (Xvfb), on a display number that it picks
-// itself, so that parallel runs never meet.
+// itself, so that parallel runs never meet; the arguments are its own
+// (an -auth file for one that asks for a cookie).
 class XServer {
 public:
-    XServer();
+    explicit XServer(const QStringList &arguments = {});
     ~XServer();
 
     // ":N", or empty if the server did not start.

@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "SilentServer.h"
 #include "ThokForm.h"
 #include "XProxy.h"
 #include "XServer.h"
 
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
 #include <optional>
 
 // Where the game can open no display, or loses the one it has: it says what
 // is missing in one line and ends with status 1, never by a signal (an
-// abort leaves a core file where core dumps are on).
+// abort leaves a core file where core dumps are on). Wherever Qt itself can
+// open a display, the game opens it.
 class TestDisplay : public QObject {
     Q_OBJECT
 
@@ -19,19 +23,32 @@ private slots:
     void initTestCase();
     void withoutDisplay_data();
     void withoutDisplay();
+    void withCompositor_data();
+    void withCompositor();
     void lostDisplay_data();
     void lostDisplay();
 
 private:
     // The game in an environment of its own: only PATH, a home and a
     // runtime folder, and the settings given ("NAME=value", or "NAME" alone
-    // to leave it unset).
-    void start(QProcess &game, const QStringList &settings) const;
+    // to leave it unset). Given platforms, the game runs from a folder of
+    // its own whose Qt has only those.
+    void start(QProcess &game, const QStringList &settings, const QStringList &platforms = {});
+    // The settings and words of a row with the test's displays in place of
+    // their stand-ins: "@live", "@live.7", "@refusing", "@silent", "@wrongCookie",
+    // "@sway".
+    QString placed(QString text) const;
+    // Runs a row of the two tables.
+    void runGame(
+        const QStringList &settings, int status, const QByteArray &said, const QStringList &platforms);
     // Easy and Start on the game's X window: the fly moves, and each jump
     // makes the game write to the X server.
     void startPlaying(const QString &display, qint64 pid) const;
 
     XServer server_;
+    std::unique_ptr<XServer> refusing_;
+    SilentServer silent_;
+    std::unique_ptr<SilentServer> silentCompositor_;
     QTemporaryDir folders_;
     ThokForm reference_;
 };
@@ -41,6 +58,26 @@ namespace {
 // How a row ends: an exit status, or the game still running.
 constexpr int stillRunning = -1;
 const QByteArray noServer = ":4999";
+const QByteArray line = "thok-the-fly: cannot open a display (";
+
+// An X authority file of one cookie for every display, in the file format
+// of the X libraries: family, address, display number, name, data.
+bool writeCookie(const QString &path, const QByteArray &cookie)
+{
+    QByteArray entry;
+    const auto field = [&entry](const QByteArray &value) {
+        entry += char(value.size() >> 8);
+        entry += char(value.size() & 0xff);
+        entry += value;
+    };
+    entry += "\xff\xff";  // any family
+    field({});  // any address
+    field({});  // any display number
+    field("MIT-MAGIC-COOKIE-1");
+    field(cookie);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(entry) == entry.size();
+}
 
 QString run(const QString &program, const QStringList &arguments, const QString &display)
 {
@@ -58,20 +95,43 @@ QString run(const QString &program, const QStringList &arguments, const QString 
 void TestDisplay::initTestCase()
 {
     QVERIFY(!server_.display().isEmpty());
+    QVERIFY(!silent_.display().isEmpty());
     QDir folders(folders_.path());
     for (const char *folder : { "home", "runtime" })
         QVERIFY(folders.mkpath(folder));
     QFile::setPermissions(
         folders.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    silentCompositor_ = std::make_unique<SilentServer>(folders.filePath("runtime/wayland-silent"));
+    QVERIFY(!silentCompositor_->display().isEmpty());
+    // A server that takes only its own cookie, and a cookie of another.
+    QVERIFY(writeCookie(folders.filePath("cookie"), "0123456789abcdef"));
+    QVERIFY(writeCookie(folders.filePath("wrong-cookie"), "fedcba9876543210"));
+    refusing_ = std::make_unique<XServer>(QStringList { "-auth", folders.filePath("cookie") });
+    QVERIFY(!refusing_->display().isEmpty());
 }
 
-void TestDisplay::start(QProcess &game, const QStringList &settings) const
+QString TestDisplay::placed(QString text) const
+{
+    return text.replace("@live", server_.display())
+        .replace("@refusing", refusing_->display())
+        .replace("@silent", silent_.display())
+        .replace("@wrongCookie", QDir(folders_.path()).filePath("wrong-cookie"))
+        .replace("@sway", qEnvironmentVariable("WAYLAND_DISPLAY"));
+}
+
+void TestDisplay::start(QProcess &game, const QStringList &settings, const QStringList &platforms)
 {
     QProcessEnvironment environment;
     environment.insert("PATH", qEnvironmentVariable("PATH"));
+    // A locale, as every session has one: without it Qt 6.8 and later warn at
+    // start-up.
+    environment.insert("LANG", "C.UTF-8");
     environment.insert("HOME", QDir(folders_.path()).filePath("home"));
     environment.insert("XDG_RUNTIME_DIR", QDir(folders_.path()).filePath("runtime"));
     environment.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    // As every desktop session sets it; without, Qt 6.8 and later print a
+    // warning of four lines.
+    environment.insert("LANG", "C.UTF-8");
     for (const char *sanitizer : { "ASAN_OPTIONS", "UBSAN_OPTIONS" })
         if (qEnvironmentVariableIsSet(sanitizer))
             environment.insert(sanitizer, qEnvironmentVariable(sanitizer));
@@ -83,56 +143,115 @@ void TestDisplay::start(QProcess &game, const QStringList &settings) const
         if (!setting.contains('='))
             environment.remove(setting);
         else
-            environment.insert(setting.section('=', 0, 0),
-                QString(setting.section('=', 1)).replace("@live", server_.display()));
+            environment.insert(setting.section('=', 0, 0), placed(setting.section('=', 1)));
     }
     game.setProcessEnvironment(environment);
     game.setProcessChannelMode(QProcess::SeparateChannels);
-    game.start(QStringLiteral(THOK_GAME), QStringList());
+    QString program = QStringLiteral(THOK_GAME);
+    if (!platforms.isEmpty()) {
+        // As where Qt's other platforms are not installed: a qt.conf beside
+        // the game points Qt at a plugin folder that holds only these.
+        const QDir folder(QDir(folders_.path()).filePath("few-platforms"));
+        QVERIFY(folder.mkpath("plugins/platforms"));
+        program = folder.filePath("thok-the-fly");
+        QFile::remove(program);
+        QVERIFY(QFile::copy(QStringLiteral(THOK_GAME), program));
+        QFile conf(folder.filePath("qt.conf"));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("[Paths]\nPlugins = plugins\n");
+        conf.close();
+        const QDir installed(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms");
+        for (const QString &platform : platforms) {
+            const QString plugin = QStringLiteral("libq%1.so").arg(platform);
+            QVERIFY2(installed.exists(plugin), qPrintable(installed.filePath(plugin)));
+            QFile::link(installed.filePath(plugin), folder.filePath("plugins/platforms/" + plugin));
+        }
+    }
+    game.start(program, QStringList());
 }
 
 void TestDisplay::withoutDisplay_data()
 {
-    // "@live" stands for the display of the test's own X server.
+    // The settings' stand-ins: see placed().
     QTest::addColumn<QStringList>("settings");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("said");
-    const QByteArray line = "thok-the-fly: cannot open a display (";
-    QTest::newRow("nothing set") << QStringList {} << 1 << line + "DISPLAY is not set)\n";
-    QTest::newRow("DISPLAY empty") << QStringList { "DISPLAY=" } << 1 << line + "DISPLAY is not set)\n";
-    QTest::newRow("DISPLAY names no server") << QStringList { "DISPLAY=" + noServer } << 1
-                                             << line + "no X server answers at DISPLAY=" + noServer + ")\n";
-    QTest::newRow("DISPLAY is no display name")
-        << QStringList { "DISPLAY=nowhere" } << 1 << line + "no X server answers at DISPLAY=nowhere)\n";
-    QTest::newRow("X11 asked for, DISPLAY unset")
-        << QStringList { "QT_QPA_PLATFORM=xcb" } << 1 << line + "DISPLAY is not set)\n";
-    QTest::newRow("X11 session, no server") << QStringList { "XDG_SESSION_TYPE=x11",
-        "DISPLAY=" + noServer } << 1 << line + "no X server answers at DISPLAY=" + noServer + ")\n";
-    QTest::newRow("Wayland session, no compositor, no X")
-        << QStringList { "XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=wayland-none" } << 1
-        << line + "no Wayland compositor answers at WAYLAND_DISPLAY=wayland-none; DISPLAY is not set)\n";
-    QTest::newRow("Wayland asked for, WAYLAND_DISPLAY unset")
-        << QStringList { "QT_QPA_PLATFORM=wayland" } << 1 << line + "WAYLAND_DISPLAY is not set)\n";
-    QTest::newRow("Wayland asked for, no runtime folder")
-        << QStringList { "QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=wayland-0", "XDG_RUNTIME_DIR" } << 1
-        << line + "XDG_RUNTIME_DIR is not set)\n";
-    QTest::newRow("Wayland on GNOME goes to X") << QStringList { "XDG_SESSION_TYPE=wayland",
-        "XDG_CURRENT_DESKTOP=ubuntu:GNOME", "WAYLAND_DISPLAY=wayland-none" }
-                                                << 1 << line + "DISPLAY is not set)\n";
-    QTest::newRow("a list of platforms, none can open")
-        << QStringList { "QT_QPA_PLATFORM=wayland;xcb", "DISPLAY=" + noServer } << 1
-        << line + "WAYLAND_DISPLAY is not set; no X server answers at DISPLAY=" + noServer + ")\n";
-    // The check must not stand in the way where a display can be had.
-    QTest::newRow("offscreen needs none")
-        << QStringList { "QT_QPA_PLATFORM=offscreen" } << stillRunning << QByteArray();
-    QTest::newRow("a live X server") << QStringList { "DISPLAY=@live" } << stillRunning << QByteArray();
-    QTest::newRow("X11 asked for with an argument")
-        << QStringList { "QT_QPA_PLATFORM=xcb:nodesktop", "DISPLAY=@live" } << stillRunning << QByteArray();
+    QTest::addColumn<QStringList>("platforms");  // those Qt has, if not all
+    const auto row = [](const char *name, const QStringList &settings, int status, const QByteArray &said,
+                         const QStringList &platforms = {}) {
+        QTest::newRow(name) << settings << status << said << platforms;
+    };
+    const QByteArray none = "no X server answers at DISPLAY=" + noServer;
+    row("nothing set", {}, 1, line + "DISPLAY is not set)\n");
+    row("DISPLAY empty", { "DISPLAY=" }, 1, line + "DISPLAY is not set)\n");
+    row("DISPLAY names no server", { "DISPLAY=" + noServer }, 1, line + none + ")\n");
+    row("DISPLAY is no display name", { "DISPLAY=nowhere" }, 1,
+        line + "no X server answers at DISPLAY=nowhere)\n");
+    row("a screen the X server lacks", { "DISPLAY=@live.7" }, 1,
+        line + "the X server at DISPLAY=@live.7 has no such screen)\n");
+    row("an X server that refuses the cookie", { "DISPLAY=@refusing", "XAUTHORITY=@wrongCookie" }, 1,
+        line + "the X server at DISPLAY=@refusing refused the connection: Invalid MIT-MAGIC-COOKIE-1 key)\n");
+    row("an X server that wants a cookie, none given", { "DISPLAY=@refusing" }, 1,
+        line
+            + "the X server at DISPLAY=@refusing refused the connection: Authorization required, but no "
+              "authorization protocol specified)\n");
+    // Within the ten seconds a player waits.
+    row("an X server that never answers", { "DISPLAY=@silent" }, 1,
+        line + "no answer in 8 s from the display server at DISPLAY=@silent)\n");
+    row("a Wayland compositor that never answers",
+        { "QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=wayland-silent" }, 1,
+        line + "no answer in 8 s from the display server at WAYLAND_DISPLAY=wayland-silent)\n");
+    row("X11 asked for, DISPLAY unset", { "QT_QPA_PLATFORM=xcb" }, 1, line + "DISPLAY is not set)\n");
+    row("X11 session, no server", { "XDG_SESSION_TYPE=x11", "DISPLAY=" + noServer }, 1, line + none + ")\n");
+    row("Wayland session, no compositor, no X",
+        { "XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=wayland-none" }, 1,
+        line + "no Wayland compositor answers at WAYLAND_DISPLAY=wayland-none; DISPLAY is not set)\n");
+    row("Wayland asked for, WAYLAND_DISPLAY unset", { "QT_QPA_PLATFORM=wayland" }, 1,
+        line + "WAYLAND_DISPLAY is not set)\n");
+    row("Wayland asked for, no runtime folder",
+        { "QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=wayland-0", "XDG_RUNTIME_DIR" }, 1,
+        line + "XDG_RUNTIME_DIR is not set)\n");
+    row("Wayland asked for, WAYLAND_SOCKET no number", { "QT_QPA_PLATFORM=wayland", "WAYLAND_SOCKET=junk" },
+        1, line + "WAYLAND_SOCKET=junk is no connection to a Wayland compositor)\n");
+    row("Wayland session, WAYLAND_SOCKET closed, no X", { "XDG_SESSION_TYPE=wayland", "WAYLAND_SOCKET=9" }, 1,
+        line + "WAYLAND_SOCKET=9 is no connection to a Wayland compositor; DISPLAY is not set)\n");
+    // Debian's Qt tries Wayland first wherever WAYLAND_DISPLAY is set, on
+    // GNOME too (Qt 6.4 as Debian builds it, and Qt 6.5 on).
+    row("Wayland session on GNOME, no compositor, no X",
+        { "XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=ubuntu:GNOME", "WAYLAND_DISPLAY=wayland-none" }, 1,
+        line + "no Wayland compositor answers at WAYLAND_DISPLAY=wayland-none; DISPLAY is not set)\n");
+    row("Wayland session, Qt without Wayland, no X",
+        { "XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=wayland-none" }, 1,
+        line + "Qt has no platform \"wayland\"; DISPLAY is not set)\n", { "xcb" });
+    row("a list of platforms, none can open", { "QT_QPA_PLATFORM=wayland;xcb", "DISPLAY=" + noServer }, 1,
+        line + "WAYLAND_DISPLAY is not set; " + none + ")\n");
+    // Names Qt does not know, and platforms that show nothing here.
+    row("a platform Qt lacks", { "QT_QPA_PLATFORM=garbage", "DISPLAY=@live" }, 1,
+        line + "QT_QPA_PLATFORM=garbage: Qt has no platform \"garbage\")\n");
+    row("a platform's name with a space", { "QT_QPA_PLATFORM= xcb", "DISPLAY=@live" }, 1,
+        line + "QT_QPA_PLATFORM= xcb: Qt has no platform \" xcb\")\n");
+    row("X11 and a platform Qt lacks, no X server", { "QT_QPA_PLATFORM=xcb;garbage", "DISPLAY=" + noServer },
+        1, line + none + "; QT_QPA_PLATFORM=xcb;garbage: Qt has no platform \"garbage\")\n");
+    row("the GL screen, no graphics device", { "QT_QPA_PLATFORM=eglfs", "DISPLAY=@live" }, 1,
+        line + "QT_QPA_PLATFORM=eglfs: Could not find DRM device!)\n");
+    row("the frame buffer, no device", { "QT_QPA_PLATFORM=linuxfb", "DISPLAY=@live" }, 1,
+        line + "QT_QPA_PLATFORM=linuxfb: Cannot create window: no screens available)\n");
+    row("the small GL platform, no GL display", { "QT_QPA_PLATFORM=minimalegl", "DISPLAY=@live" }, 1,
+        line + "QT_QPA_PLATFORM=minimalegl: EGL error)\n");
+    // Where Qt can open a display, so does the game.
+    row("offscreen needs none", { "QT_QPA_PLATFORM=offscreen" }, stillRunning, QByteArray());
+    row("a live X server", { "DISPLAY=@live" }, stillRunning, QByteArray());
+    row("X11 asked for with an argument", { "QT_QPA_PLATFORM=xcb:nodesktop", "DISPLAY=@live" }, stillRunning,
+        QByteArray());
+    row("X11 asked for in capitals", { "QT_QPA_PLATFORM=XCB", "DISPLAY=@live" }, stillRunning, QByteArray());
+    row("X11 and an empty name", { "QT_QPA_PLATFORM=xcb;", "DISPLAY=@live" }, stillRunning, QByteArray());
+    row("X11 and a platform Qt lacks", { "QT_QPA_PLATFORM=xcb;garbage", "DISPLAY=@live" }, stillRunning,
+        QByteArray());
     // Qt falls back to X11 from a Wayland session without a compositor (and
     // says so itself).
-    QTest::newRow("Wayland session, no compositor, a live X server")
-        << QStringList { "XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=wayland-none", "DISPLAY=@live" }
-        << stillRunning << QByteArray();
+    row("Wayland session, no compositor, a live X server",
+        { "XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=wayland-none", "DISPLAY=@live" }, stillRunning,
+        QByteArray());
 }
 
 void TestDisplay::withoutDisplay()
@@ -140,10 +259,17 @@ void TestDisplay::withoutDisplay()
     QFETCH(QStringList, settings);
     QFETCH(int, status);
     QFETCH(QByteArray, said);
+    QFETCH(QStringList, platforms);
+    runGame(settings, status, said, platforms);
+}
+
+void TestDisplay::runGame(
+    const QStringList &settings, int status, const QByteArray &said, const QStringList &platforms)
+{
     QProcess game;
-    start(game, settings);
+    start(game, settings, platforms);
     QVERIFY(game.waitForStarted());
-    const bool ended = game.waitForFinished(1500);
+    const bool ended = game.waitForFinished(status == stillRunning ? 1500 : 10000);
     const QByteArray errors = game.readAllStandardError();
     if (status == stillRunning) {
         QVERIFY2(!ended, errors.constData());
@@ -157,7 +283,36 @@ void TestDisplay::withoutDisplay()
     QVERIFY(ended);
     QCOMPARE(game.exitStatus(), QProcess::NormalExit);
     QCOMPARE(game.exitCode(), status);
-    QCOMPARE(errors, said);
+    QCOMPARE(QString::fromLocal8Bit(errors), placed(QString::fromLocal8Bit(said)));
+}
+
+void TestDisplay::withCompositor_data()
+{
+    QTest::addColumn<QStringList>("settings");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("said");
+    // A live compositor and no X display: Qt opens Wayland whatever the
+    // session's type says (Qt 6.4 as Debian builds it, and Qt 6.5 on).
+    for (const char *type : { "", "x11", "tty", "wayland" }) {
+        QStringList settings { "WAYLAND_DISPLAY=@sway" };
+        if (*type)
+            settings << QStringLiteral("XDG_SESSION_TYPE=%1").arg(type);
+        QTest::addRow("session type %s", *type ? type : "unset") << settings << stillRunning << QByteArray();
+    }
+    QTest::newRow("GNOME") << QStringList { "WAYLAND_DISPLAY=@sway", "XDG_SESSION_TYPE=wayland",
+        "XDG_CURRENT_DESKTOP=GNOME" }
+                           << stillRunning << QByteArray();
+}
+
+void TestDisplay::withCompositor()
+{
+    // Run on the compositor of tests/wayland/run-under-sway.sh.
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        QSKIP("no Wayland compositor in the test's session");
+    QFETCH(QStringList, settings);
+    QFETCH(int, status);
+    QFETCH(QByteArray, said);
+    runGame(settings, status, said, {});
 }
 
 void TestDisplay::startPlaying(const QString &display, qint64 pid) const

@@ -17,8 +17,17 @@ fail() {
 
 changes="$(ls "$folder"/thok-the-fly_*.changes)"
 # The info and pedantic tags are shown for a person to read; only errors and
-# warnings fail the check.
-lintian --pedantic --display-info --fail-on error,warning "$changes"
+# warnings fail the check. A lintian older than the policy the package
+# follows (Debian 12's knows none after 4.6.2) warns of that alone; the
+# newer lintian of the Debian 13 and testing legs checks the field.
+standards="$(sed -n 's/^Standards-Version: *//p' "$folder"/thok-the-fly_*.dsc)"
+releases=/usr/share/lintian/data/debian-policy/releases.json
+older=()
+if [ -f "$releases" ] && ! grep -q "\"version\" *: *\"${standards}[.\"]" "$releases"; then
+    older=(--suppress-tags newer-standards-version)
+    echo "lintian $(dpkg-query -W -f='${Version}' lintian) predates Standards-Version $standards"
+fi
+lintian --pedantic --display-info --fail-on error,warning "${older[@]}" "$changes"
 
 version="$(sed -n 's/^Version: //p' "$changes")"
 upstream="${version#*:}"
@@ -32,8 +41,9 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 recommends="$(dpkg-deb -f "$deb" Recommends)"
 echo "Depends: $depends"
 echo "Recommends: $recommends"
+# Debian 13 renamed the libraries for 64-bit time: libqt6core6t64.
 for needed in libqt6widgets6 libqt6gui6 libqt6core6 fonts-liberation; do
-    grep -qw "$needed" <<<"$depends" || fail "the package does not depend on $needed"
+    grep -qE "(^|[ ,])$needed(t64)?([ ,(]|$)" <<<"$depends" || fail "the package does not depend on $needed"
 done
 grep -qw qt6-wayland <<<"$recommends" || fail "the package does not recommend qt6-wayland"
 grep -q '^Inst thok-the-fly' <<<"$(apt-get install --simulate "$deb")" || fail "apt would not install $deb"

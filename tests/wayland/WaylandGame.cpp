@@ -83,6 +83,9 @@ WaylandGame::WaylandGame(SeatPointer &pointer)
 
     QProcessEnvironment environment;
     environment.insert("PATH", qEnvironmentVariable("PATH"));
+    // A locale, as every session has one: without it Qt 6.8 and later warn at
+    // start-up.
+    environment.insert("LANG", "C.UTF-8");
     environment.insert("HOME", root.filePath("home"));
     environment.insert("XDG_CONFIG_HOME", root.filePath("config"));
     environment.insert("XDG_CACHE_HOME", root.filePath("cache"));
@@ -130,6 +133,27 @@ WaylandGame::~WaylandGame()
         process_.kill();
         process_.waitForFinished();
     }
+}
+
+namespace {
+
+// The ids of the windows in the order the compositor draws them, the
+// lowest first: tiled before floating, a floating list bottom to top.
+void collectStacking(const QJsonObject &node, QList<qint64> &ids)
+{
+    ids << node.value("id").toInteger();
+    for (const char *children : { "nodes", "floating_nodes" })
+        for (const QJsonValue &child : node.value(children).toArray())
+            collectStacking(child.toObject(), ids);
+}
+
+}  // namespace
+
+bool WaylandGame::stackedAbove(const QJsonObject &upper, const QJsonObject &lower)
+{
+    QList<qint64> ids;
+    collectStacking(tree(), ids);
+    return ids.indexOf(upper.value("id").toInteger()) > ids.indexOf(lower.value("id").toInteger());
 }
 
 QList<QJsonObject> WaylandGame::views() const

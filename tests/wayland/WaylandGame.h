@@ -41,6 +41,8 @@ public:
     static QString run(const QString &program, const QStringList &arguments);
     static QJsonObject tree();
     static QRect rect(const QJsonObject &node);
+    // Whether the compositor draws one window over the other.
+    static bool stackedAbove(const QJsonObject &upper, const QJsonObject &lower);
 
 private:
     SeatPointer &pointer_;

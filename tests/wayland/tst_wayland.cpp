@@ -195,18 +195,24 @@ void TestWayland::closeRequestEnds_data()
 void TestWayland::closeRequestEnds()
 {
     // Catches a window that ignores the compositor's close, asks before
-    // closing, or leaves the program running without it.
+    // closing, or leaves the program running without it: without the game's
+    // shortcut (Platform::leave) Qt hangs in its teardown now and then, and
+    // ten closes in a row caught that on Qt 6.4, 6.8 and 6.11.
     QFETCH(bool, playing);
-    WaylandGame game(*pointer_);
-    QVERIFY(game.started());
-    if (playing) {
-        game.click(reference_.geometry(Item::DifficultOption).center());
-        QTest::qWait(200);
-        game.click(reference_.geometry(Item::StartButton).center());
-        QVERIFY(waitFor(game, [&](const QImage &shot) { return reference_.findFly(shot).has_value(); }));
+    for (int round = 0; round < 10; ++round) {
+        WaylandGame game(*pointer_);
+        QVERIFY(game.started());
+        if (playing) {
+            game.click(reference_.geometry(Item::DifficultOption).center());
+            QTest::qWait(200);
+            game.click(reference_.geometry(Item::StartButton).center());
+            QVERIFY(waitFor(game, [&](const QImage &shot) { return reference_.findFly(shot).has_value(); }));
+        }
+        game.close();
+        finish(game, 0);
+        if (QTest::currentTestFailed())
+            return;
     }
-    game.close();
-    finish(game, 0);
 }
 
 void TestWayland::overflowReportEnds()
@@ -235,18 +241,39 @@ void TestWayland::overflowReportEnds()
     QImage shot = game.screenshot();
     shot.save(shotName("report"));  // for a person to look at
 
-    // While the report shows, a click on the bare window is no miss.
+    // While the report shows, a click on the bare window is no miss, and
+    // leaves the report over the window with the keys: a desktop that
+    // raises a clicked window must not bury the report behind a game that
+    // takes no input.
     game.click(bare_, 2);
     QTest::qWait(500);
     QCOMPARE(reference_.readScore(game.screenshot(), low, low), std::optional<int>(low));
+    const auto reportOnTop = [&game] {
+        const QList<QJsonObject> views = game.views();
+        return views.size() == 2 && views.last().value("focused").toBool()
+            && WaylandGame::stackedAbove(views.last(), views.first());
+    };
+    bool onTop = false;
+    for (int waited = 0; waited < 10000 && !onTop; waited += 100) {
+        onTop = reportOnTop();
+        if (!onTop)
+            QTest::qWait(100);
+    }
+    const QList<QJsonObject> views = game.views();
+    QVERIFY2(onTop,
+        qPrintable(
+            QStringLiteral("the report is not on top with the focus after a click on the window: %1 "
+                           "windows, the last %2, %3")
+                .arg(views.size())
+                .arg(views.size() == 2 && views.last().value("focused").toBool() ? "focused" : "not focused")
+                .arg(views.size() == 2 && WaylandGame::stackedAbove(views.last(), views.first()) ? "above"
+                                                                                                 : "below")));
+    game.screenshot().save(shotName("report-after-click"));  // for a person to look at
 
-    // The clicks gave the game's window the focus: hand it back to the
-    // report. A key that comes while the seat is still gaining the tool's
-    // keyboard is lost, on a busy machine now and then: then press again.
+    // A key that comes while the seat is still gaining the tool's keyboard
+    // is lost, on a busy machine now and then: then press again.
     int status = -1;
     for (int attempt = 0; attempt < 3 && status < 0; ++attempt) {
-        WaylandGame::run(
-            "swaymsg", { QStringLiteral("[con_id=%1]").arg(report->value("id").toInteger()), "focus" });
         game.key("Return");
         status = game.waitForExit(3000);
     }

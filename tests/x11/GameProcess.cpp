@@ -73,12 +73,19 @@ GameProcess::GameProcess(const QStringList &arguments)
     QProcessEnvironment environment;
     environment.insert("DISPLAY", qEnvironmentVariable("DISPLAY"));
     environment.insert("PATH", qEnvironmentVariable("PATH"));
+    // A locale, as every session has one: without it Qt 6.8 and later warn at
+    // start-up.
+    environment.insert("LANG", "C.UTF-8");
     environment.insert("HOME", root.filePath("home"));
     environment.insert("XDG_CONFIG_HOME", root.filePath("config"));
     environment.insert("XDG_CACHE_HOME", root.filePath("cache"));
     environment.insert("XDG_DATA_HOME", root.filePath("data"));
     environment.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
     environment.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    // Under the sanitizers the game checks, and forgives, what the suite does.
+    for (const char *sanitizer : { "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS" })
+        if (qEnvironmentVariableIsSet(sanitizer))
+            environment.insert(sanitizer, qEnvironmentVariable(sanitizer));
 #endif
     process_.setProcessEnvironment(environment);
     process_.setWorkingDirectory(root.filePath("work"));

@@ -14,8 +14,14 @@ import time
 
 import pyatspi
 
+# Roles are compared as AT-SPI's own values: the names it gives them change
+# (what older releases name a "push button", newer ones name a "button").
+PUSH_BUTTON, RADIO_BUTTON = pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_RADIO_BUTTON
+LABEL, IMAGE, FRAME = pyatspi.ROLE_LABEL, pyatspi.ROLE_IMAGE, pyatspi.ROLE_FRAME
+
 game_path = sys.argv[1]
-environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+# LANG as in every session: without a locale Qt 6.8 and later warn at start-up.
+environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", LANG=os.environ.get("LANG", "C.UTF-8"))
 game = subprocess.Popen([game_path], env=environment)
 
 
@@ -39,7 +45,7 @@ def items(node):
     for child in node:
         if child is None:
             continue
-        found.append((child.getRoleName(), child.name, child))
+        found.append((child.getRole(), child.name, child))
         found.extend(items(child))
     return found
 
@@ -48,7 +54,7 @@ def named(role, name):
     for r, n, accessible in items(application):
         if r == role and n == name:
             return accessible
-    fail(f"no {role} named {name!r}; found {[(r, n) for r, n, _ in items(application)]}")
+    fail(f"no {role} named {name!r}; found {[(str(r), n) for r, n, _ in items(application)]}")
 
 
 def showing(accessible):
@@ -65,34 +71,34 @@ def wait_for(condition, what):
 
 application = find_application()
 windows = [child for child in application if child is not None]
-if not windows or windows[0].name != "Thok the fly" or windows[0].getRoleName() != "frame":
+if not windows or windows[0].name != "Thok the fly" or windows[0].getRole() != FRAME:
     fail(f"no frame named 'Thok the fly': {[(w.getRoleName(), w.name) for w in windows]}")
 
 expected = [
-    ("push button", "End"), ("push button", "Start"), ("push button", "ReStart"),
-    ("radio button", "Easy"), ("radio button", "Normal"), ("radio button", "Difficult"),
-    ("label", "Thok the Fly Game"), ("label", "Choose level of difficulty"), ("label", "Score:"),
-    ("label", " 50"), ("image", "Fly"), ("image", "Splat"),
+    (PUSH_BUTTON, "End"), (PUSH_BUTTON, "Start"), (PUSH_BUTTON, "ReStart"),
+    (RADIO_BUTTON, "Easy"), (RADIO_BUTTON, "Normal"), (RADIO_BUTTON, "Difficult"),
+    (LABEL, "Thok the Fly Game"), (LABEL, "Choose level of difficulty"), (LABEL, "Score:"),
+    (LABEL, " 50"), (IMAGE, "Fly"), (IMAGE, "Splat"),
 ]
 for role, name in expected:
     named(role, name)
-print("items:", sorted({(r, n) for r, n, _ in items(application) if n}))
-if named("push button", "End").description != "Click to end game":
+print("items:", sorted({(str(r), n) for r, n, _ in items(application) if n}))
+if named(PUSH_BUTTON, "End").description != "Click to end game":
     fail("End has no description")
 
 # Choose a level and start, through the items' actions.
-easy = named("radio button", "Easy")
+easy = named(RADIO_BUTTON, "Easy")
 easy.queryAction().doAction(0)
-start = named("push button", "Start")
+start = named(PUSH_BUTTON, "Start")
 wait_for(lambda: showing(start), "Start did not show after a level was chosen")
 start.queryAction().doAction(0)
-fly = named("image", "Fly")
+fly = named(IMAGE, "Fly")
 wait_for(lambda: showing(fly), "the fly did not show after Start")
 
 # A real click on the bare window: a miss, which the score label's name tells.
 window = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(game.pid), "--name",
                          "^Thok the fly$"], capture_output=True, text=True).stdout.split()[0]
-score = named("label", " 50")
+score = named(LABEL, " 50")
 subprocess.run(["xdotool", "mousemove", "--window", window, "10", "430", "click", "1"], check=True)
 # The label lags one jump behind while the fly moves; a miss shows the whole score.
 wait_for(lambda: score.name not in (" 50", " 48") and score.name.strip().lstrip("-").isdigit()

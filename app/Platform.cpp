@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Platform.h"
+
+#include "ThokForm.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+#include <csignal>
+#include <cstring>
+#include <wayland-client.h>
+#endif
+
+namespace {
+
+void setUnlessSet(const char *name, const char *value)
+{
+    // A player's own setting wins.
+    if (!qEnvironmentVariableIsSet(name))
+        qputenv(name, value);
+}
+
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+
+// Handed a connected socket, Qt took it (and the library cleared the
+// variable); another connection could only reach some other compositor.
+bool givenSocket = false;
+
+void announced(void *data, wl_registry *, uint32_t, const char *interface, uint32_t)
+{
+    if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0)
+        *static_cast<bool *>(data) = true;
+}
+
+void withdrawn(void *, wl_registry *, uint32_t)
+{
+}
+
+const wl_registry_listener registryListener { announced, withdrawn };
+
+// Whether the compositor draws the windows' title bars itself.
+bool compositorDecorates()
+{
+    bool decorates = false;
+    if (wl_display *display = wl_display_connect(nullptr)) {
+        wl_registry *registry = wl_display_get_registry(display);
+        wl_registry_add_listener(registry, &registryListener, &decorates);
+        wl_display_roundtrip(display);
+        wl_registry_destroy(registry);
+        wl_display_disconnect(display);
+    }
+    return decorates;
+}
+
+#endif
+
+}  // namespace
+
+void Platform::prepare()
+{
+    // X11: each jump repaints two small rectangles. Sent through shared
+    // memory, every repaint would wake the game twice more for the X
+    // server's completion event; sent plainly over the socket it costs no
+    // wakeup (bench/README.md, "Wakeups with the fly moving"). Shared memory
+    // also hides a lost server from the game: with it back on, a game
+    // whose writes to the server fail waits for good instead of ending
+    // (tst_display, "the game writes to a connection that has gone").
+    setUnlessSet("QT_XCB_NO_MITSHM", "1");
+    // Wayland: Qt would start a timer with every frame it sends, to take the
+    // window for hidden when the compositor's "frame shown" answer is late,
+    // and that timer woke the game once more each jump (bench/README.md,
+    // Wayland). A hidden window of this game needs no such care: its
+    // repaints simply wait for the answer.
+    setUnlessSet("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT", "0");
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    givenSocket = qEnvironmentVariableIsSet("WAYLAND_SOCKET");
+    // A write to a display server that has gone then fails with EPIPE,
+    // which Qt's X11 platform takes for a broken connection and reports,
+    // rather than SIGPIPE ending the game without a word (tst_display, "the
+    // game writes to a connection that has gone").
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+void Platform::adapt()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // Wayland: Qt draws title bars only through its EGL buffer integration,
+    // whose set-up loads a GL driver (over 50 MiB for the software one)
+    // into a game that draws with the CPU. Where the compositor draws them,
+    // Qt's are never seen, and telling Qt so spares the driver (bench/
+    // README.md, Wayland peak memory). Qt reads the setting when it makes
+    // the first window.
+    if (onWayland() && !givenSocket && compositorDecorates())
+        setUnlessSet("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
+#endif
+#ifdef Q_OS_WIN
+    // Windows has the layout's own faces and lacks their stand-ins; Linux
+    // the other way round (tst_window, "looks", names the face each shows).
+    ThokForm::setFaceOrder(ThokForm::FaceOrder::LayoutFacesFirst);
+#endif
+}
+
+int Platform::leave(int status)
+{
+    // Wayland: Qt's teardown can hang for good while it closes its
+    // connection (the display's destructor waits for its event thread, which
+    // waits in wl_display_read_events for a read that never comes), leaving
+    // a process without a window. Seen on sway with every Qt tried:
+    // tst_wayland's ten closes in a row catch it, without this, on Qt 6.4.2
+    // (5 of 30 closes), 6.8.2 (2 of 10 closes while the fly moves) and 6.11
+    // (in 3 of its rows). The game ends at once instead, without the
+    // teardown: the window goes with the connection.
+    if (onWayland()) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
+}

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+#include <thread>
+#include <vector>
+
+// A display server that takes every connection and never answers: the way
+// a server that hangs, or a wrong socket's owner, meets a client.
+class SilentServer {
+public:
+    // An X display of its own, or, given a path, a Wayland socket there.
+    SilentServer();
+    explicit SilentServer(const QString &path);
+    ~SilentServer();
+    SilentServer(const SilentServer &) = delete;
+    SilentServer &operator=(const SilentServer &) = delete;
+
+    // ":N" or the socket's path; empty if no socket could be had.
+    QString display() const { return display_; }
+
+private:
+    bool listen(const QByteArray &address, bool abstract);
+
+    QString display_;
+    QString lock_;
+    QString path_;
+    int listening_ = -1;
+    std::vector<int> clients_;
+    std::jthread accepting_;
+};
