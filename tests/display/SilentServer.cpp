@@ -4,7 +4,6 @@
 #include <QFile>
 
 #include <cstring>
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -19,24 +18,11 @@ constexpr int lastNumber = 899;
 }  // namespace
 
 SilentServer::SilentServer()
+    // X clients try the abstract socket first.
+    : lock_(firstNumber, lastNumber,
+          [this](int number) { return listen("/tmp/.X11-unix/X" + QByteArray::number(number), true); })
 {
-    for (int number = firstNumber; number <= lastNumber && display_.isEmpty(); ++number) {
-        // The lock file is how X servers share out display numbers.
-        const QString lock = QStringLiteral("/tmp/.X%1-lock").arg(number);
-        const int file = ::open(QFile::encodeName(lock).constData(), O_WRONLY | O_CREAT | O_EXCL, 0444);
-        if (file < 0)
-            continue;
-        const QByteArray pid = QByteArray::number(::getpid()).rightJustified(10) + '\n';
-        const bool written = ::write(file, pid.constData(), pid.size()) == pid.size();
-        ::close(file);
-        // X clients try the abstract socket first.
-        if (written && listen("/tmp/.X11-unix/X" + QByteArray::number(number), true)) {
-            lock_ = lock;
-            display_ = QStringLiteral(":%1").arg(number);
-        } else {
-            QFile::remove(lock);
-        }
-    }
+    display_ = lock_.display();
 }
 
 SilentServer::SilentServer(const QString &path)
@@ -84,8 +70,6 @@ SilentServer::~SilentServer()
         ::close(client);
     if (listening_ >= 0)
         ::close(listening_);
-    if (!lock_.isEmpty())
-        QFile::remove(lock_);
     if (!path_.isEmpty())
         QFile::remove(path_);
 }

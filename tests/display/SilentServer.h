@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "DisplayLock.h"
+
 #include <QString>
 
 #include <thread>
@@ -24,9 +26,11 @@ private:
     bool listen(const QByteArray &address, bool abstract);
 
     QString display_;
-    QString lock_;
     QString path_;
     int listening_ = -1;
     std::vector<int> clients_;
     std::jthread accepting_;
+    // Last: taking a number opens the socket and starts accepting, which
+    // needs every member above.
+    DisplayLock lock_;
 };

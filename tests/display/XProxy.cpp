@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -48,31 +47,23 @@ constexpr int lastNumber = 799;
 
 XProxy::XProxy(const QString &server)
     : server_(server.mid(1).section('.', 0, 0))
+    , lock_(firstNumber, lastNumber, [this](int number) { return listen(number); })
 {
-    for (int number = firstNumber; number <= lastNumber && display_.isEmpty(); ++number) {
-        // The lock file is how X servers share out display numbers.
-        const QString lock = QStringLiteral("/tmp/.X%1-lock").arg(number);
-        const int file = ::open(QFile::encodeName(lock).constData(), O_WRONLY | O_CREAT | O_EXCL, 0444);
-        if (file < 0)
-            continue;
-        const QByteArray pid = QByteArray::number(::getpid()).rightJustified(10) + '\n';
-        const bool written = ::write(file, pid.constData(), pid.size()) == pid.size();
-        ::close(file);
-        socklen_t length = 0;
-        const sockaddr_un where = address(QString::number(number), &length);
-        const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (written && ::bind(socket, reinterpret_cast<const sockaddr *>(&where), length) == 0
-            && ::listen(socket, 8) == 0) {
-            listening_ = socket;
-            lock_ = lock;
-            display_ = QStringLiteral(":%1").arg(number);
-        } else {
-            ::close(socket);
-            QFile::remove(lock);
-        }
-    }
     if (listening_ >= 0)
         accepting_ = std::jthread([this] { serve(); });
+}
+
+bool XProxy::listen(int number)
+{
+    socklen_t length = 0;
+    const sockaddr_un where = address(QString::number(number), &length);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::bind(socket, reinterpret_cast<const sockaddr *>(&where), length) != 0 || ::listen(socket, 8) != 0) {
+        ::close(socket);
+        return false;
+    }
+    listening_ = socket;
+    return true;
 }
 
 XProxy::~XProxy()
@@ -91,8 +82,6 @@ XProxy::~XProxy()
         ::close(socket);
     if (listening_ >= 0)
         ::close(listening_);
-    if (!lock_.isEmpty())
-        QFile::remove(lock_);
 }
 
 void XProxy::serve()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "DisplayLock.h"
+
 #include <QString>
 
 #include <mutex>
@@ -19,18 +21,19 @@ public:
     XProxy &operator=(const XProxy &) = delete;
 
     // ":N", or empty if no display could be had.
-    QString display() const { return display_; }
+    QString display() const { return lock_.display(); }
     void cutWrites();
 
 private:
+    bool listen(int number);
     void serve();
 
-    QString display_;
-    QString lock_;
     QString server_;
     int listening_ = -1;
     std::mutex mutex_;
     std::vector<int> sockets_;
     std::vector<std::jthread> passing_;
     std::jthread accepting_;
+    // Last: taking a number opens the socket, which needs every member above.
+    DisplayLock lock_;
 };

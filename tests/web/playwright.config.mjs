@@ -9,7 +9,7 @@ if (!site)
 
 export default defineConfig({
     testDir: '.',
-    testMatch: '*.spec.mjs',
+    testMatch: '*.test.mjs',
     fullyParallel: true,
     workers: Number(process.env.THOK_WEB_WORKERS || 2),
     timeout: 60_000,
