@@ -152,7 +152,7 @@ inline constexpr std::array<Look, 11> looks { {
 // The one label that sizes itself to its text, on one line.
 inline constexpr Item autoSizedLabel = Item::TitleLabel;
 
-// Picture resources, drawn by window/pictures/draw_pictures.cpp.
+// Picture resources, drawn by tools/make-pictures.cpp.
 inline constexpr const char *flyPicture = ":/pictures/fly.bmp";
 inline constexpr const char *splatPicture = ":/pictures/splat.bmp";
 // Built in: Windows has no narrow face, newer Linux systems not by default.
