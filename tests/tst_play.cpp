@@ -21,6 +21,29 @@ void dismissReportWhenShown(QObject *context, QString *text)
     });
 }
 
+// A game on the real window at the easy pace, watched for its end.
+struct EasyGame {
+    EasyGame()
+    {
+        game.chooseLevel(Level::Easy);
+        game.start();
+    }
+
+    WindowRig rig;
+    ThokGame &game = rig.form->game();
+    QSignalSpy ended { rig.form.get(), &ThokForm::ended };
+};
+
+// What every overflow leaves: the report said so, the window takes no more
+// input, and the game ends with status 1.
+void checkEndedByReport(const EasyGame &played, const QString &report)
+{
+    QVERIFY2(report.contains(QLatin1String("Overflow")), qPrintable(report));
+    QVERIFY(!played.rig.form->isEnabled());
+    QCOMPARE(played.ended.count(), 1);
+    QCOMPARE(played.ended.at(0).at(0).toInt(), 1);
+}
+
 }  // namespace
 
 // A whole game on the real window, clicked as a player clicks it.
@@ -237,14 +260,11 @@ void TestPlay::playAGame()
 
 void TestPlay::jumpPastTheBottomEndsTheGame()
 {
-    WindowRig rig;
+    EasyGame played;
+    WindowRig &rig = played.rig;
     QVERIFY(rig.ready);
-    ThokGame &game = rig.form->game();
-    game.chooseLevel(Level::Easy);
-    game.start();
-    QSignalSpy ended(rig.form.get(), &ThokForm::ended);
     for (int i = 0; i < 16409; ++i)
-        game.tick();
+        played.game.tick();
     QCOMPARE(rig.score(), -32768);
     // Beyond every place a jump can reach (7300 by 5800 twips): the failing
     // tick has moved the fly before its 2 points overflow.
@@ -252,43 +272,41 @@ void TestPlay::jumpPastTheBottomEndsTheGame()
     rig.place(Item::FlyImage, unreachable);
     QString report;
     dismissReportWhenShown(rig.form.get(), &report);
-    game.tick();
+    played.game.tick();
     QCOMPARE(rig.caption(), QStringLiteral("-32768"));
     QVERIFY(rig.form->item(Item::FlyImage)->pos() != unreachable);
-    QVERIFY2(report.contains(QLatin1String("Overflow")), qPrintable(report));
+    checkEndedByReport(played, report);
+    if (QTest::currentTestFailed())
+        return;
     // The fly jumps no more: past an easy interval it stays where it is.
     const QPoint last = rig.form->item(Item::FlyImage)->pos();
     QTest::qWait(1000);
     QCOMPARE(rig.form->item(Item::FlyImage)->pos(), last);
     QCOMPARE(rig.caption(), QStringLiteral("-32768"));
     QCOMPARE(rig.score(), -32768);
-    QVERIFY(!rig.form->isEnabled());
-    QCOMPARE(ended.count(), 1);
-    QCOMPARE(ended.at(0).at(0).toInt(), 1);
 }
 
 void TestPlay::hitPastTheTopEndsTheGame()
 {
-    WindowRig rig;
+    EasyGame played;
+    WindowRig &rig = played.rig;
     QVERIFY(rig.ready);
-    ThokGame &game = rig.form->game();
-    game.chooseLevel(Level::Easy);
-    game.start();
-    QSignalSpy ended(rig.form.get(), &ThokForm::ended);
     // 654 hits and restarts from 50 less 32 make 32718.
     for (int i = 0; i < 3; ++i)
-        game.miss();
-    game.tick();
+        played.game.miss();
+    played.game.tick();
     for (int i = 0; i < 654; ++i) {
-        game.hit();
-        game.restart();
+        played.game.hit();
+        played.game.restart();
     }
     QCOMPARE(rig.score(), 32718);
     const QString before = rig.caption();
     QString report;
     dismissReportWhenShown(rig.form.get(), &report);
-    game.hit();
-    QVERIFY2(report.contains(QLatin1String("Overflow")), qPrintable(report));
+    played.game.hit();
+    checkEndedByReport(played, report);
+    if (QTest::currentTestFailed())
+        return;
     // The splat shows where the fly was, with no ReStart under it, and the
     // score stays as it was before the hit.
     QVERIFY(!rig.shown(Item::FlyImage));
@@ -300,9 +318,6 @@ void TestPlay::hitPastTheTopEndsTheGame()
     QVERIFY(!rig.shown(Item::FlyImage));
     QCOMPARE(rig.caption(), before);
     QCOMPARE(rig.score(), 32718);
-    QVERIFY(!rig.form->isEnabled());
-    QCOMPARE(ended.count(), 1);
-    QCOMPARE(ended.at(0).at(0).toInt(), 1);
 }
 
 QTEST_MAIN(TestPlay)
