@@ -6,13 +6,13 @@
 
 # The fly's icon and the version in the executable's resources. Qt gives the
 # window the icon named IDI_ICON1 too.
-# A cross build takes a host build of the icon maker (app/CMakeLists.txt).
+# A cross build takes a host build of the icon maker (tools/CMakeLists.txt).
 if(CMAKE_CROSSCOMPILING)
     set(make_icons ${THOK_MAKE_ICONS})
 else()
     set(make_icons thok-make-icons)
 endif()
-set(fly ${PROJECT_SOURCE_DIR}/window/pictures/fly.bmp)
+set(fly ${THOK_FLY_BMP})
 set(ico ${PROJECT_BINARY_DIR}/app/thok-the-fly.ico)
 add_custom_command(
     OUTPUT ${ico}
@@ -33,8 +33,8 @@ add_dependencies(thok-the-fly thok-windows-icon)
 # Liberation Fonts licence, and the GNU GPL version 2 it refers to).
 install(TARGETS thok-the-fly RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/window/faces/LICENSE DESTINATION . RENAME LiberationSansNarrow-License.txt)
-install(FILES ${PROJECT_SOURCE_DIR}/window/faces/GPL-2 DESTINATION . RENAME LiberationSansNarrow-GPL-2.txt)
+install(FILES ${THOK_FACES_DIR}/LICENSE DESTINATION . RENAME LiberationSansNarrow-License.txt)
+install(FILES ${THOK_FACES_DIR}/GPL-2 DESTINATION . RENAME LiberationSansNarrow-GPL-2.txt)
 if(CMAKE_CROSSCOMPILING)
     # No windeployqt here: install the libraries and plugins that the game
     # loads, by name, and the MinGW runtime they all need. Debian's Qt makes

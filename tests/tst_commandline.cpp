@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CommandLineRows.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 
@@ -16,36 +17,65 @@ private slots:
     void argumentsChangeNothing();
 
 private:
-    // What the game prints in its first second when started with these arguments;
-    // empty if it ended within that second.
-    static QByteArray firstSecond(const QStringList &arguments, bool *stillRunning);
+    // What the game prints before its window is first drawn, started with
+    // these arguments; whether it was drawn, the game still running.
+    static QByteArray untilDrawn(const QStringList &arguments, bool *drawn);
 
     QByteArray plain_;
 };
 
-QByteArray TestCommandLine::firstSecond(const QStringList &arguments, bool *stillRunning)
+namespace {
+
+// Qt's own note that a window's contents are drawn, which the game's
+// arguments would have acted on by then: the style is made with the first
+// widget, the platform before it. A loaded machine or a sanitizer's build
+// takes seconds; the bound is for a game that never gets there.
+const QByteArray drawing = "qt.widgets.painting: ";
+constexpr int drawnWithin = 30000;
+
+}  // namespace
+
+QByteArray TestCommandLine::untilDrawn(const QStringList &arguments, bool *drawn)
 {
     QProcess game;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Every line of Qt's own with its category, the painting's among them;
+    // on Windows too, where a program without a console would log elsewhere.
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.widgets.painting=true"));
+    environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{category}: %{message}"));
+    environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
     game.setProcessEnvironment(environment);
     game.setProcessChannelMode(QProcess::MergedChannels);
+    *drawn = false;
     game.start(QStringLiteral(THOK_GAME), arguments);
-    if (!game.waitForStarted()) {
-        *stillRunning = false;
+    if (!game.waitForStarted())
         return {};
+    QByteArray said;
+    QElapsedTimer clock;
+    clock.start();
+    while (!*drawn && clock.elapsed() < drawnWithin) {
+        if (!game.canReadLine() && !game.waitForReadyRead(100) && game.state() == QProcess::NotRunning)
+            break;
+        while (game.canReadLine()) {
+            const QByteArray line = game.readLine();
+            if (line.startsWith(drawing))
+                *drawn = true;
+            else if (!*drawn)
+                said += line;
+        }
     }
-    *stillRunning = !game.waitForFinished(1000);
+    *drawn = *drawn && game.state() == QProcess::Running;
     game.kill();
     game.waitForFinished();
-    return game.readAll();
+    return said;
 }
 
 void TestCommandLine::initTestCase()
 {
-    bool running = false;
-    plain_ = firstSecond({}, &running);
-    QVERIFY(running);
+    bool drawn = false;
+    plain_ = untilDrawn({}, &drawn);
+    QVERIFY2(drawn, plain_.constData());
 }
 
 void TestCommandLine::argumentsChangeNothing_data()
@@ -56,9 +86,9 @@ void TestCommandLine::argumentsChangeNothing_data()
 void TestCommandLine::argumentsChangeNothing()
 {
     QFETCH(QStringList, arguments);
-    bool running = false;
-    const QByteArray output = firstSecond(arguments, &running);
-    QVERIFY2(running, output.constData());
+    bool drawn = false;
+    const QByteArray output = untilDrawn(arguments, &drawn);
+    QVERIFY2(drawn, output.constData());
     QCOMPARE(output, plain_);
 }
 

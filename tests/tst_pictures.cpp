@@ -305,7 +305,7 @@ void TestPictures::filesAreWhatTheDrawingMakes()
     // The committed files must be the drawing program's output, byte for byte.
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    QCOMPARE(QProcess::execute(QStringLiteral(THOK_DRAW_PICTURES), { folder.path() }), 0);
+    QCOMPARE(QProcess::execute(QStringLiteral(THOK_MAKE_PICTURES), { folder.path() }), 0);
     for (const QString &name : { QStringLiteral("fly.bmp"), QStringLiteral("splat.bmp") }) {
         QFile drawn(QDir(folder.path()).filePath(name));
         QVERIFY(drawn.open(QIODevice::ReadOnly));

@@ -21,6 +21,29 @@ void dismissReportWhenShown(QObject *context, QString *text)
     });
 }
 
+// A game on the real window at the easy pace, watched for its end.
+struct EasyGame {
+    EasyGame()
+    {
+        game.chooseLevel(Level::Easy);
+        game.start();
+    }
+
+    WindowRig rig;
+    ThokGame &game = rig.form->game();
+    QSignalSpy ended { rig.form.get(), &ThokForm::ended };
+};
+
+// What every overflow leaves: the report said so, the window takes no more
+// input, and the game ends with status 1.
+void checkEndedByReport(const EasyGame &played, const QString &report)
+{
+    QVERIFY2(report.contains(QLatin1String("Overflow")), qPrintable(report));
+    QVERIFY(!played.rig.form->isEnabled());
+    QCOMPARE(played.ended.count(), 1);
+    QCOMPARE(played.ended.at(0).at(0).toInt(), 1);
+}
+
 }  // namespace
 
 // A whole game on the real window, clicked as a player clicks it.
@@ -32,10 +55,12 @@ private slots:
     void levelChoiceSetsThePace();
     void keyboardChoosesALevel_data();
     void keyboardChoosesALevel();
+    void jumpsKeepThePace_data();
+    void jumpsKeepThePace();
     void firstTickComesOneIntervalLater();
     void playAGame();
-    void overflow_data();
-    void overflow();
+    void jumpPastTheBottomEndsTheGame();
+    void hitPastTheTopEndsTheGame();
 };
 
 void TestPlay::levelChoiceSetsThePace_data()
@@ -62,7 +87,6 @@ void TestPlay::levelChoiceSetsThePace()
         QVERIFY(!rig.form->timer()->isActive());
     }
     QCOMPARE(rig.form->timer()->interval(), interval);
-    QCOMPARE(rig.form->timer()->timerType(), Qt::PreciseTimer);
     rig.click(Item::StartButton);
     QCOMPARE(rig.form->timer()->interval(), interval);
     QVERIFY(rig.form->timer()->isActive());
@@ -114,6 +138,53 @@ void TestPlay::keyboardChoosesALevel()
     QVERIFY(rig.shown(Item::FlyImage));
     QVERIFY(rig.form->timer()->isActive());
     QCOMPARE(rig.form->timer()->interval(), interval);
+}
+
+void TestPlay::jumpsKeepThePace_data()
+{
+    QTest::addColumn<Item>("level");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("easy") << Item::EasyOption << 800;
+    QTest::newRow("normal") << Item::NormalOption << 700;
+    QTest::newRow("difficult") << Item::DifficultOption << 600;
+}
+
+void TestPlay::jumpsKeepThePace()
+{
+    // The fly never jumps before its time. A timer of the coarse kind moves
+    // its first timeout by up to 5% either way, to a round fraction of a
+    // second, and keeps that phase: the first jump after Start or ReStart is
+    // where the player would see a faster level. Each ReStart starts the
+    // timer at another phase, so four starts of each level leave a coarse
+    // timer little chance to pass.
+    QFETCH(Item, level);
+    QFETCH(int, interval);
+    WindowRig rig;
+    QVERIFY(rig.ready);
+    rig.click(level);
+    QWidget *fly = rig.form->item(Item::FlyImage);
+    for (const Item start :
+        { Item::StartButton, Item::ReStartButton, Item::ReStartButton, Item::ReStartButton }) {
+        QSignalSpy ticks(rig.form->timer(), &QTimer::timeout);
+        const int score = rig.score();
+        // Started before the click, so that a slow click can only make the
+        // interval look longer.
+        QElapsedTimer clock;
+        clock.start();
+        rig.click(start);
+        QVERIFY(ticks.wait(interval + 2000));
+        const qint64 elapsed = clock.elapsed();
+        // Less 5 ms for the clocks' rounding, as in the first tick's check
+        // below; a coarse timer comes tens of milliseconds early.
+        QVERIFY2(elapsed >= interval - 5, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+        QCOMPARE(rig.score(), score - 2);
+        QVERIFY(rig.form->rect().contains(fly->geometry()));
+        // A hit, out of EndButton's way, for the next start.
+        if (fly->geometry().intersects(rig.form->item(Item::EndButton)->geometry()))
+            rig.place(Item::FlyImage, QPoint(200, 200));
+        rig.click(fly->geometry().center());
+        QVERIFY(rig.shown(Item::ReStartButton));
+    }
 }
 
 void TestPlay::firstTickComesOneIntervalLater()
@@ -187,58 +258,66 @@ void TestPlay::playAGame()
         QVERIFY(!rig.shown(gone));
 }
 
-void TestPlay::overflow_data()
+void TestPlay::jumpPastTheBottomEndsTheGame()
 {
-    QTest::addColumn<bool>("byTicks");
-    QTest::newRow("the 16410th jump from 50") << true;
-    QTest::newRow("a hit at 32718") << false;
+    EasyGame played;
+    WindowRig &rig = played.rig;
+    QVERIFY(rig.ready);
+    for (int i = 0; i < 16409; ++i)
+        played.game.tick();
+    QCOMPARE(rig.score(), -32768);
+    // Beyond every place a jump can reach (7300 by 5800 twips): the failing
+    // tick has moved the fly before its 2 points overflow.
+    const QPoint unreachable(490, 390);
+    rig.place(Item::FlyImage, unreachable);
+    QString report;
+    dismissReportWhenShown(rig.form.get(), &report);
+    played.game.tick();
+    QCOMPARE(rig.caption(), QStringLiteral("-32768"));
+    QVERIFY(rig.form->item(Item::FlyImage)->pos() != unreachable);
+    checkEndedByReport(played, report);
+    if (QTest::currentTestFailed())
+        return;
+    // The fly jumps no more: past an easy interval it stays where it is.
+    const QPoint last = rig.form->item(Item::FlyImage)->pos();
+    QTest::qWait(1000);
+    QCOMPARE(rig.form->item(Item::FlyImage)->pos(), last);
+    QCOMPARE(rig.caption(), QStringLiteral("-32768"));
+    QCOMPARE(rig.score(), -32768);
 }
 
-void TestPlay::overflow()
+void TestPlay::hitPastTheTopEndsTheGame()
 {
-    QFETCH(bool, byTicks);
-    WindowRig rig;
+    EasyGame played;
+    WindowRig &rig = played.rig;
     QVERIFY(rig.ready);
-    ThokGame &game = rig.form->game();
-    game.chooseLevel(Level::Easy);
-    game.start();
-    QSignalSpy ended(rig.form.get(), &ThokForm::ended);
-    QString report;
-    if (byTicks) {
-        for (int i = 0; i < 16409; ++i)
-            game.tick();
-        QCOMPARE(rig.score(), -32768);
-        // Beyond every place a jump can reach (7300 by 5800 twips): the
-        // failing tick has moved the fly before its 2 points overflow.
-        const QPoint unreachable(490, 390);
-        rig.place(Item::FlyImage, unreachable);
-        dismissReportWhenShown(rig.form.get(), &report);
-        game.tick();
-        QCOMPARE(rig.caption(), QStringLiteral("-32768"));
-        QVERIFY(rig.form->item(Item::FlyImage)->pos() != unreachable);
-    } else {
-        // 654 hits and restarts from 50 less 32 make 32718.
-        for (int i = 0; i < 3; ++i)
-            game.miss();
-        game.tick();
-        for (int i = 0; i < 654; ++i) {
-            game.hit();
-            game.restart();
-        }
-        QCOMPARE(rig.score(), 32718);
-        const QString before = rig.caption();
-        dismissReportWhenShown(rig.form.get(), &report);
-        game.hit();
-        QVERIFY(!rig.shown(Item::FlyImage));
-        QVERIFY(rig.shown(Item::SplatImage));
-        QVERIFY(!rig.shown(Item::ReStartButton));
-        QCOMPARE(rig.caption(), before);
+    // 654 hits and restarts from 50 less 32 make 32718.
+    for (int i = 0; i < 3; ++i)
+        played.game.miss();
+    played.game.tick();
+    for (int i = 0; i < 654; ++i) {
+        played.game.hit();
+        played.game.restart();
     }
-    QVERIFY2(report.contains(QLatin1String("Overflow")), qPrintable(report));
-    QVERIFY(!rig.form->timer()->isActive());
-    QVERIFY(!rig.form->isEnabled());
-    QCOMPARE(ended.count(), 1);
-    QCOMPARE(ended.at(0).at(0).toInt(), 1);
+    QCOMPARE(rig.score(), 32718);
+    const QString before = rig.caption();
+    QString report;
+    dismissReportWhenShown(rig.form.get(), &report);
+    played.game.hit();
+    checkEndedByReport(played, report);
+    if (QTest::currentTestFailed())
+        return;
+    // The splat shows where the fly was, with no ReStart under it, and the
+    // score stays as it was before the hit.
+    QVERIFY(!rig.shown(Item::FlyImage));
+    QVERIFY(rig.shown(Item::SplatImage));
+    QVERIFY(!rig.shown(Item::ReStartButton));
+    QCOMPARE(rig.caption(), before);
+    // No fly comes back: past an easy interval, the window is as it was.
+    QTest::qWait(1000);
+    QVERIFY(!rig.shown(Item::FlyImage));
+    QCOMPARE(rig.caption(), before);
+    QCOMPARE(rig.score(), 32718);
 }
 
 QTEST_MAIN(TestPlay)

@@ -81,7 +81,11 @@ void TestWindow::loadRunsBeforeShowing()
     QCOMPARE(int(form.game().score().value()), 50);
     QVERIFY(!form.timer()->isActive());
     QCOMPARE(form.timer()->interval(), 1000);
-    QCOMPARE(form.timer()->objectName(), QStringLiteral("Timer1"));
+    // Nothing moves before the window shows: past the timer's first second,
+    // the score is still the one the load wrote.
+    QTest::qWait(1100);
+    QCOMPARE(qobject_cast<QLabel *>(form.item(Item::DisplayLabel))->text(), QStringLiteral(" 50"));
+    QCOMPARE(int(form.game().score().value()), 50);
 }
 
 void TestWindow::windowItself()
@@ -92,7 +96,13 @@ void TestWindow::windowItself()
     QCOMPARE(rig.form->size(), expectedWindowSize);
     QCOMPARE(rig.form->minimumSize(), rig.form->maximumSize());
     QCOMPARE(rig.form->palette().color(QPalette::Window), QColor(Qt::white));
-    QVERIFY(rig.form->autoFillBackground());
+    // White where no item lies, as drawn: three of the corners (the fourth
+    // is the shape's).
+    const QImage drawn = rig.form->grab().toImage();
+    const int right = expectedWindowSize.width() - 1;
+    const int bottom = expectedWindowSize.height() - 1;
+    for (const QPoint corner : { QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom) })
+        QCOMPARE(drawn.pixelColor(corner), QColor(Qt::white));
 }
 
 void TestWindow::places_data()
@@ -476,8 +486,8 @@ void TestWindow::grabAtThisDensity()
     const qreal ratio = rig.form->devicePixelRatioF();
     const QPixmap grab = rig.form->grab();
     QCOMPARE(grab.devicePixelRatio(), ratio);
-    QCOMPARE(grab.size(), (QSizeF(521, 439) * ratio).toSize());
-    QCOMPARE(rig.form->size(), QSize(521, 439));
+    QCOMPARE(grab.size(), (QSizeF(expectedWindowSize) * ratio).toSize());
+    QCOMPARE(rig.form->size(), expectedWindowSize);
     QVERIFY(grab.toImage().save(QStringLiteral("window-at-%1.png").arg(ratio)));
 }
 
@@ -488,7 +498,7 @@ void TestWindow::renderForALook()
     WindowRig rig;
     QVERIFY(rig.ready);
     const QImage opening = rig.form->grab().toImage();
-    QCOMPARE(opening.size(), QSize(521, 439));
+    QCOMPARE(opening.size(), expectedWindowSize);
     QCOMPARE(opening.pixelColor(5, 430), QColor(Qt::white));
     QVERIFY(opening.save(QStringLiteral("window-opening.png")));
 }

@@ -133,7 +133,7 @@ inline constexpr Font arial14Bold { "Arial", 14.25, 700 };
 inline constexpr Font arial32Bold { "Arial", 32.25, 700 };
 inline constexpr Font sansSerif30 { "MS Sans Serif", 30, 400, sansSerifStandIn, true };
 
-inline constexpr std::array<Look, 11> looks { {
+inline constexpr auto looks = std::to_array<Look>({
     { Item::ReStartButton, "ReStart", {}, {}, {}, {}, "Click to get another fly" },
     { Item::DifficultOption, "Difficult", arial12Bold, navy, background, {}, "Expert level" },
     { Item::NormalOption, "Normal", arial12Bold, navy, background, {}, "Standard level" },
@@ -147,12 +147,12 @@ inline constexpr std::array<Look, 11> looks { {
     { Item::Label3, "Choose level of difficulty", arial14Bold, navy, {}, Align::Centre, "" },
     { Item::Label2, "Score:", sansSerif30, blue, {}, Align::Left, "" },
     { Item::DisplayLabel, "", sansSerif30, blue, {}, Align::Left, "" },
-} };
+});
 
 // The one label that sizes itself to its text, on one line.
 inline constexpr Item autoSizedLabel = Item::TitleLabel;
 
-// Picture resources, drawn by window/pictures/draw_pictures.cpp.
+// Picture resources, drawn by tools/make-pictures.cpp.
 inline constexpr const char *flyPicture = ":/pictures/fly.bmp";
 inline constexpr const char *splatPicture = ":/pictures/splat.bmp";
 // Built in: Windows has no narrow face, newer Linux systems not by default.

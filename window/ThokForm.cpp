@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ThokForm.h"
 
+#include "ClockSeededRandom.h"
 #include "PictureItem.h"
 #include "WholeButton.h"
 
@@ -84,6 +85,11 @@ void setFill(QWidget *widget, Layout::Rgb rgb)
 }
 
 }  // namespace
+
+std::unique_ptr<RandomSource> ThokForm::clockSeededRandom()
+{
+    return std::make_unique<ClockSeededRandom>();
+}
 
 ThokForm::ThokForm(QWidget *parent)
     : QWidget(parent)

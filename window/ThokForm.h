@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ClockSeededRandom.h"
 #include "GameWindow.h"
 #include "Layout.h"
+#include "RandomSource.h"
 #include "ThokGame.h"
 
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class PictureItem;
 class QTimer;
@@ -59,10 +60,13 @@ private:
     // Shows the error report anew while the window has the keys, at most
     // this many times.
     void bringReportToFront(int showings);
+    // The clock-seeded draws, made where the engine's header is included,
+    // so that no includer of this one pulls it in.
+    static std::unique_ptr<RandomSource> clockSeededRandom();
 
     std::array<QWidget *, itemCount> items_ {};
     QTimer *timer1_ = nullptr;
     QWidget *report_ = nullptr;  // while the error report shows
-    ClockSeededRandom random_;
-    ThokGame game_ { *this, random_ };
+    std::unique_ptr<RandomSource> random_ = clockSeededRandom();
+    ThokGame game_ { *this, *random_ };
 };

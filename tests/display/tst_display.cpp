@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "GameEnvironment.h"
 #include "SilentServer.h"
 #include "ThokForm.h"
 #include "XProxy.h"
@@ -121,24 +122,8 @@ QString TestDisplay::placed(QString text) const
 
 void TestDisplay::start(QProcess &game, const QStringList &settings, const QStringList &platforms)
 {
-    QProcessEnvironment environment;
-    environment.insert("PATH", qEnvironmentVariable("PATH"));
-    // A locale, as every session has one: without it Qt 6.8 and later warn at
-    // start-up.
-    environment.insert("LANG", "C.UTF-8");
-    environment.insert("HOME", QDir(folders_.path()).filePath("home"));
-    environment.insert("XDG_RUNTIME_DIR", QDir(folders_.path()).filePath("runtime"));
-    environment.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    // As every desktop session sets it; without, Qt 6.8 and later print a
-    // warning of four lines.
-    environment.insert("LANG", "C.UTF-8");
-    for (const char *sanitizer : { "ASAN_OPTIONS", "UBSAN_OPTIONS" })
-        if (qEnvironmentVariableIsSet(sanitizer))
-            environment.insert(sanitizer, qEnvironmentVariable(sanitizer));
-    // The leak checker's note of the suppressions it used is no line of the
-    // game's.
-    if (qEnvironmentVariableIsSet("LSAN_OPTIONS"))
-        environment.insert("LSAN_OPTIONS", qEnvironmentVariable("LSAN_OPTIONS") + ":print_suppressions=0");
+    const QDir folders(folders_.path());
+    QProcessEnvironment environment = gameEnvironment(folders.filePath("home"), folders.filePath("runtime"));
     for (const QString &setting : settings) {
         if (!setting.contains('='))
             environment.remove(setting);

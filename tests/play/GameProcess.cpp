@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GameProcess.h"
+#include "GameEnvironment.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -58,30 +59,19 @@ GameProcess::GameProcess(const QStringList &arguments, const QProcessEnvironment
     }
     QFile::setPermissions(root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    QProcessEnvironment environment;
-    environment.insert("PATH", qEnvironmentVariable("PATH"));
-    // A locale, as every session has one: without it Qt 6.8 and later warn at
-    // start-up.
-    environment.insert("LANG", "C.UTF-8");
-    environment.insert("HOME", root.filePath("home"));
+    QProcessEnvironment environment = gameEnvironment(root.filePath("home"), root.filePath("runtime"));
     environment.insert("XDG_CONFIG_HOME", root.filePath("config"));
     environment.insert("XDG_CACHE_HOME", root.filePath("cache"));
     environment.insert("XDG_DATA_HOME", root.filePath("data"));
-    environment.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
-    environment.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    for (const char *sanitizer : { "ASAN_OPTIONS", "UBSAN_OPTIONS" })
-        if (qEnvironmentVariableIsSet(sanitizer))
-            environment.insert(sanitizer, qEnvironmentVariable(sanitizer));
     // The suppressions may lie where the game's user cannot read them.
-    QString leaks = qEnvironmentVariable("LSAN_OPTIONS");
+    QString leaks = environment.value("LSAN_OPTIONS");
     const qsizetype at = leaks.indexOf("suppressions=");
     if (at >= 0) {
         const QString file = leaks.mid(at + 13).section(':', 0, 0);
         QFile::copy(file, root.filePath("lsan.supp"));
         leaks.replace(file, root.filePath("lsan.supp"));
-    }
-    if (!leaks.isEmpty())
         environment.insert("LSAN_OPTIONS", leaks);
+    }
 
     QString game = QStringLiteral(THOK_GAME);
     QStringList launcher;

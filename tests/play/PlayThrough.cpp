@@ -298,10 +298,11 @@ void PlayThrough::closeRequestEnds_data()
 {
     QTest::addColumn<bool>("playing");
     QTest::addColumn<int>("rounds");
-    // Again and again: Qt 6.4's Wayland platform, ended its own way, hangs
-    // in its teardown in about one close in twenty while choosing, one in
-    // five while the fly moves, waiting for good for a read of its event
-    // thread. So many closes let that through once in two hundred runs.
+    // Again and again: Qt 6.4's Wayland platform, ended its own way, now and
+    // then hangs in its teardown, waiting for good for a read of its event
+    // thread, and more often while the fly moves. One close would let that
+    // through; how often it comes, and how rarely so many miss it, is in
+    // docs/testing.md.
     QTest::newRow("while choosing a level") << false << 10;
     QTest::newRow("while the fly moves") << true << 20;
 }

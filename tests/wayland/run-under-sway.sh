@@ -11,6 +11,18 @@ set -euo pipefail
 scale="${THOK_SWAY_SCALE:-1}"
 layout="${THOK_SWAY_LAYOUT:-800x600}"
 
+compositor=""
+folder=""
+# Set before anything is made, so that a failure at any step leaves nothing.
+stop() {
+    if [ -n "$compositor" ]; then
+        kill "$compositor" 2>/dev/null
+        wait 2>/dev/null || true
+    fi
+    [ -z "$folder" ] || rm -rf "$folder"
+}
+trap stop EXIT
+
 folder="$(mktemp -d)"
 chmod 755 "$folder"
 runtime="$folder/runtime"
@@ -34,12 +46,6 @@ CONFIG
     WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
     sway -c "$folder/config" >"$folder/sway.log" 2>&1 &
 compositor=$!
-stop() {
-    kill "$compositor" 2>/dev/null
-    wait 2>/dev/null || true
-    rm -rf "$folder"
-}
-trap stop EXIT
 
 display=""
 for _ in $(seq 200); do

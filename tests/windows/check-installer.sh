@@ -45,9 +45,18 @@ grep -aq 'thok-the-fly.exe' <(strings -a "$menu/Thok the fly.lnk"; strings -a -e
     || fail "the Start-menu entry does not start the game"
 grep -qF "$uninstall_key" "$prefix/system.reg" || fail "no entry in the installed programs"
 
-# The installed game opens its window; the window manager closes it.
+# The installed game opens its window; the window manager closes it. Should
+# a check fail first, the game is ended with the script.
+game=""
 game_log="$(mktemp)"
-trap 'rm -f "$game_log"' EXIT
+end_game() {
+    if [ -n "$game" ] && kill -0 "$game" 2>/dev/null; then
+        kill "$game" 2>/dev/null || true
+        wait "$game" 2>/dev/null || true
+    fi
+    rm -f "$game_log"
+}
+trap end_game EXIT
 "${under_wine[@]}" "$installed/thok-the-fly.exe" >"$game_log" 2>&1 &
 game=$!
 window=""
@@ -56,7 +65,7 @@ for _ in $(seq 300); do
     [ -n "$window" ] && break
     sleep 0.1
 done
-[ -n "$window" ] || { kill "$game"; cat "$game_log" >&2; fail "the installed game shows no window"; }
+[ -n "$window" ] || { cat "$game_log" >&2; fail "the installed game shows no window"; }
 xwininfo -id "$window" | grep -q 'Width: 521' || fail "the installed game's window is not 521 pixels wide"
 wmctrl -i -c "$window"
 wait "$game" || fail "the installed game did not end well on a close request"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Makes the desktop icons from the fly picture: MakeIcons FLY.bmp OUT SIZE...
+// Makes the desktop icons from the fly picture: thok-make-icons FLY.bmp OUT SIZE...
 // writes OUT/SIZE.png for each size, and OUT/SIZE.argb, the same pixels as
 // the game holds them in memory (32-bit ARGB words, row after row), for the
 // window's own icon: built into the game, they need no decoding, nor Qt's
@@ -136,7 +136,7 @@ QByteArray iconFile(const QList<QImage> &pictures)
 int main(int argc, char **argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: MakeIcons FLY.bmp FOLDER|FILE.ico SIZE...\n");
+        std::fprintf(stderr, "usage: thok-make-icons FLY.bmp FOLDER|FILE.ico SIZE...\n");
         return 2;
     }
     const QImage fly = QImage(QString::fromLocal8Bit(argv[1]));

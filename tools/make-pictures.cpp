@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the game's two pictures, the fly and the splat, and writes them as
 // 79 x 90 pixel, 24-bit uncompressed bitmaps. Run it to remake the files:
-//     draw-pictures window/pictures
+//     thok-make-pictures window/pictures
 // and add --shares to print each colour's share of the pixels, to check a
 // change against the shares the pictures keep.
 // Every shape is made of a few primitives on a pixel grid, so a change to
@@ -540,7 +540,7 @@ int main(int argc, char **argv)
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const bool shares = arguments.size() == 2 && arguments[1] == "--shares";
     if (arguments.size() != (shares ? 2u : 1u)) {
-        std::fprintf(stderr, "usage: draw-pictures <folder> [--shares]\n");
+        std::fprintf(stderr, "usage: thok-make-pictures <folder> [--shares]\n");
         return 2;
     }
     const std::string &folder = arguments[0];
