@@ -232,6 +232,14 @@ QString waylandMissing()
         return QStringLiteral("XDG_RUNTIME_DIR is not set");
     if (name.isEmpty())
         return QStringLiteral("WAYLAND_DISPLAY is not set");
+    // Qt says only that it could not connect (Qt 6.8 and later, where the
+    // socket takes the connection and closes it); asked again, the socket
+    // tells which.
+    const QList<DisplayProbe::Answer> answer
+        = DisplayProbe::ask({ { DisplayProbe::Protocol::Wayland, name } }, probeTime);
+    if (answer.value(0) == DisplayProbe::Answer::Closed)
+        return QStringLiteral("the Wayland compositor at %1 closed the connection")
+            .arg(variable("WAYLAND_DISPLAY"));
     return QStringLiteral("no Wayland compositor answers at %1").arg(variable("WAYLAND_DISPLAY"));
 }
 

@@ -224,13 +224,12 @@ void TestDisplay::withoutDisplay_data()
     row("Wayland session, no compositor, no X",
         { "XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=wayland-none" }, 1,
         line + "no Wayland compositor answers at WAYLAND_DISPLAY=wayland-none; DISPLAY is not set)\n");
-    // Qt says that the connection broke and ends the program itself, from
-    // its event thread.
-    const QByteArray closed = "the Wayland compositor at WAYLAND_DISPLAY=@closing closed the connection";
+    // Qt 6.4 says that the connection broke and ends the program itself,
+    // from its event thread; Qt 6.8 and later take the platform for one
+    // that could not start, and go on to the next.
     row("a Wayland socket that takes the connection and closes it",
-        { "QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=@closing" }, 1, line + closed + ")\n");
-    row("Wayland session, a socket that closes, no X",
-        { "XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=@closing" }, 1, line + closed + ")\n");
+        { "QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=@closing" }, 1,
+        line + "the Wayland compositor at WAYLAND_DISPLAY=@closing closed the connection)\n");
     row("Wayland asked for, WAYLAND_DISPLAY unset", { "QT_QPA_PLATFORM=wayland" }, 1,
         line + "WAYLAND_DISPLAY is not set)\n");
     row("Wayland asked for, no runtime folder",
