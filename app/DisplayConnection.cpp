@@ -82,6 +82,12 @@ constexpr std::array watchedMessages {
         nullptr, "QThread::start: Thread creation error", Meaning::NoThread, "6.4.2, 6.8.2, 6.11.2" },
 };
 
+// Xlib's own words on the standard error, from its default I/O error
+// handler, before its exit(1), where the connection broke before Qt put in
+// a handler of its own (libX11 1.8.4, 1.8.12 and 1.8.13 hold them so).
+constexpr std::array xlibConnectionBroke { "XIO:  fatal IO error",
+    " broken (explicit kill or server shutdown)" };
+
 const WatchedMessage *watched(const QMessageLogContext &context, const QString &message)
 {
     for (const WatchedMessage &known : watchedMessages)
@@ -445,6 +451,10 @@ void exitedWhileOpening()
 {
     if (opening.over)
         return;
+    const QByteArray said = setAside(0);
+    for (const char *words : xlibConnectionBroke)
+        if (said.contains(words))
+            refuse(QStringLiteral("the X server at %1 closed the connection").arg(variable("DISPLAY")));
     passOnHeld();
     refuse(QStringLiteral("the game was ended while it opened the display%1")
             .arg(QString::fromLocal8Bit(opening.where.data())));
