@@ -56,8 +56,9 @@ struct WatchedMessage {
 };
 
 // The messages of Qt's the watch reacts to; everything else Qt says is
-// held back with the rest. Qt's own ends after each (a fatal message,
-// exit(1) or _exit(1), or a wait for good) leave no word of the game's.
+// held back with the rest. After each Qt ends the program itself (a fatal
+// message, exit(1) or _exit(1)) or waits for good, and the player would
+// read nothing of it.
 constexpr std::array watchedMessages {
     // The platforms Qt tried, in its plugin category. Its fatal message at
     // the end names none of them.
@@ -67,7 +68,7 @@ constexpr std::array watchedMessages {
         "6.4.2, 6.8.2, 6.11.2" },
     // X11: from the connection's reader ("(error N). Did the X11 server
     // die?") and from Xlib's I/O error handler (": REASON (code N)"), each
-    // followed by exit(1); Xlib's exit waits on what the game holds.
+    // followed by exit(1), whose teardown would wait for the watch.
     WatchedMessage {
         nullptr, "The X11 connection broke", Meaning::X11ConnectionBroke, "6.4.2, 6.8.2, 6.11.2" },
     // Wayland: each followed by _exit(1), often from Qt's event thread;
