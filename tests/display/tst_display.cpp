@@ -470,9 +470,13 @@ void TestDisplay::lostWhileOpening()
     const QByteArray last = errors.chopped(errors.endsWith('\n') ? 1 : 0).split('\n').last();
     // The game's line while the display opens, or Qt's own once the window
     // has shown; where Qt crashes on the broken connection, the crash's.
-    if (game.exitStatus() == QProcess::CrashExit) {
+    // AddressSanitizer reports such a crash itself, after the line, and
+    // ends with status 1.
+    const bool sanitized = qEnvironmentVariableIsSet("ASAN_OPTIONS");
+    if (game.exitStatus() == QProcess::CrashExit
+        || (sanitized && errors.contains("thok-the-fly: crashed ("))) {
         QVERIFY(loss != Loss::WaylandCloses);
-        QVERIFY2(last.startsWith("thok-the-fly: crashed ("), errors.constData());
+        QVERIFY2((sanitized ? errors : last).contains("thok-the-fly: crashed ("), errors.constData());
         return;
     }
     QCOMPARE(game.exitCode(), 1);
