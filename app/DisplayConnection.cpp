@@ -5,19 +5,26 @@
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
 
+#include "DisplayProbe.h"
+
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QList>
-#include <QRegularExpression>
 #include <QStringList>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/mman.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -27,12 +34,69 @@ namespace {
 // Longer than any display takes to answer a new client, well under the ten
 // seconds a player waits before giving up on a program that shows nothing.
 constexpr std::chrono::seconds answerTime { 8 };
+// Of that, what the watch's own question to the server may take: a server
+// that answers at all answers a new connection at once.
+constexpr std::chrono::seconds probeTime { 1 };
 
-struct HeldMessage {
-    QtMsgType type;
-    const char *category;
-    QString text;
+// What a message of Qt's, while the display opens, tells the watch.
+enum class Meaning {
+    PlatformMissing,  // Qt has no platform of the name
+    PlatformFailed,  // the platform could not start
+    X11ConnectionBroke,
+    WaylandConnectionBroke,
+    WaylandConnectionFailed,  // the compositor ended it with an error
+    NoThread,  // Qt could not start a thread, and waits for it for good
 };
+
+struct WatchedMessage {
+    const char *category;  // or any
+    const char *start;  // the message starts so
+    Meaning meaning;
+    const char *readFrom;  // the Qt releases whose libraries hold it so
+};
+
+// The messages of Qt's the watch reacts to; everything else Qt says is
+// held back with the rest. After each Qt ends the program itself (a fatal
+// message, exit(1) or _exit(1)) or waits for good, and the player would
+// read nothing of it.
+constexpr std::array watchedMessages {
+    // The platforms Qt tried, in its plugin category. Its fatal message at
+    // the end names none of them.
+    WatchedMessage { "qt.qpa.plugin", "Could not find the Qt platform plugin \"", Meaning::PlatformMissing,
+        "6.4.2, 6.8.2, 6.11.2" },
+    WatchedMessage { "qt.qpa.plugin", "Could not load the Qt platform plugin \"", Meaning::PlatformFailed,
+        "6.4.2, 6.8.2, 6.11.2" },
+    // X11: from the connection's reader ("(error N). Did the X11 server
+    // die?") and from Xlib's I/O error handler (": REASON (code N)"), each
+    // followed by exit(1), whose teardown would wait for the watch.
+    WatchedMessage {
+        nullptr, "The X11 connection broke", Meaning::X11ConnectionBroke, "6.4.2, 6.8.2, 6.11.2" },
+    // Wayland: each followed by _exit(1), often from Qt's event thread;
+    // Qt 6.8 and later also say "... during blocking read event".
+    WatchedMessage {
+        nullptr, "The Wayland connection broke", Meaning::WaylandConnectionBroke, "6.4.2, 6.8.2, 6.11.2" },
+    WatchedMessage { nullptr, "The Wayland connection experienced a fatal error",
+        Meaning::WaylandConnectionFailed, "6.4.2, 6.8.2, 6.11.2" },
+    // Short of memory: the session bus's thread did not start, and Qt's
+    // accessibility waits for it for good.
+    WatchedMessage {
+        nullptr, "QThread::start: Thread creation error", Meaning::NoThread, "6.4.2, 6.8.2, 6.11.2" },
+};
+
+// Xlib's own words on the standard error, from its default I/O error
+// handler, before its exit(1), where the connection broke before Qt put in
+// a handler of its own (libX11 1.8.4, 1.8.12 and 1.8.13 hold them so).
+constexpr std::array xlibConnectionBroke { "XIO:  fatal IO error",
+    " broken (explicit kill or server shutdown)" };
+
+const WatchedMessage *watched(const QMessageLogContext &context, const QString &message)
+{
+    for (const WatchedMessage &known : watchedMessages)
+        if ((!known.category || qstrcmp(context.category, known.category) == 0)
+            && message.startsWith(QLatin1String(known.start)))
+            return &known;
+    return nullptr;
+}
 
 // A platform Qt tried and could not start; installed, unless Qt has none
 // of that name.
@@ -41,17 +105,25 @@ struct FailedPlatform {
     bool installed = true;
 };
 
-// What opening the display has brought so far. The messages come on the
-// main thread; the watch reads them from its own.
+constexpr std::array fatalSignals { SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL };
+
+// What opening the display has brought so far. The messages come on any
+// of Qt's threads; the watch reads them from its own.
 struct Opening {
     std::mutex mutex;
     std::condition_variable done;
-    bool over = false;
+    std::atomic<bool> over = false;
     QtMessageHandler passOn = nullptr;
-    QList<HeldMessage> held;
     QList<FailedPlatform> failed;  // in Qt's order
+    QString platform;  // once Qt has chosen it
+    // As the game found them: the Wayland library takes WAYLAND_SOCKET
+    // out of the environment.
+    QByteArray waylandSocket;
     int savedErrors = -1;  // the real standard error, while the game's goes aside
     int asideErrors = -1;
+    // Ready for a crash, when nothing may be made: "at DISPLAY=:0" or empty.
+    std::array<char, 512> where {};
+    std::array<struct sigaction, fatalSignals.size()> before {};
     std::jthread watch;
 };
 
@@ -62,6 +134,13 @@ QtMessageHandler afterOpening = nullptr;
 QString variable(const char *name)
 {
     return QStringLiteral("%1=%2").arg(QLatin1String(name), qEnvironmentVariable(name));
+}
+
+QString waylandConnection()
+{
+    if (!opening.waylandSocket.isNull())
+        return QStringLiteral("WAYLAND_SOCKET=%1").arg(QString::fromLocal8Bit(opening.waylandSocket));
+    return variable("WAYLAND_DISPLAY");
 }
 
 // What went to the standard error from `from` on, while it was set aside.
@@ -78,35 +157,96 @@ QByteArray setAside(off_t from)
     }
 }
 
+void writeAll(int to, const char *text, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(to, text, size);
+        if (written <= 0)
+            return;
+        text += written;
+        size -= size_t(written);
+    }
+}
+
+// Everything held back so far, to the real standard error; safe in a signal
+// handler.
+void passOnHeld()
+{
+    if (opening.asideErrors < 0 || opening.savedErrors < 0)
+        return;
+    char buffer[4096];
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(opening.asideErrors, buffer, sizeof buffer, at);
+        if (got <= 0)
+            return;
+        writeAll(opening.savedErrors, buffer, size_t(got));
+        at += got;
+    }
+}
+
+// libxcb, loaded only to ask why Qt could not connect: where Qt connects,
+// its X11 platform loads it.
+struct Xcb {
+    using Connect = xcb_connection_t *(*)(const char *, int *);
+    using HasError = int (*)(xcb_connection_t *);
+    using Disconnect = void (*)(xcb_connection_t *);
+    Connect connect = nullptr;
+    HasError hasError = nullptr;
+    Disconnect disconnect = nullptr;
+
+    Xcb()
+    {
+        void *library = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return;
+        connect = reinterpret_cast<Connect>(::dlsym(library, "xcb_connect"));
+        hasError = reinterpret_cast<HasError>(::dlsym(library, "xcb_connection_has_error"));
+        disconnect = reinterpret_cast<Disconnect>(::dlsym(library, "xcb_disconnect"));
+    }
+    bool loaded() const { return connect && hasError && disconnect; }
+};
+
 QString x11Missing()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return QStringLiteral("DISPLAY is not set");
+    const QString none = QStringLiteral("no X server answers at %1").arg(variable("DISPLAY"));
+    const Xcb xcb;
+    if (!xcb.loaded())
+        return none;
     // Qt says only that it could not connect; the library knows why. It
     // writes a refusing server's reason to the standard error itself.
     const off_t before = ::lseek(opening.asideErrors, 0, SEEK_END);
     int screen = 0;  // asked for, the library checks that the server has it
-    xcb_connection_t *connection = xcb_connect(nullptr, &screen);
-    const int error = xcb_connection_has_error(connection);
-    xcb_disconnect(connection);
+    xcb_connection_t *connection = xcb.connect(nullptr, &screen);
+    const int error = xcb.hasError(connection);
+    xcb.disconnect(connection);
     const QString reason = QString::fromLocal8Bit(setAside(before)).simplified();
     if (error == XCB_CONN_CLOSED_INVALID_SCREEN)
         return QStringLiteral("the X server at %1 has no such screen").arg(variable("DISPLAY"));
     if (!reason.isEmpty())
         return QStringLiteral("the X server at %1 refused the connection: %2")
             .arg(variable("DISPLAY"), reason);
-    return QStringLiteral("no X server answers at %1").arg(variable("DISPLAY"));
+    return none;
 }
 
 QString waylandMissing()
 {
-    if (qEnvironmentVariableIsSet("WAYLAND_SOCKET"))
-        return QStringLiteral("%1 is no connection to a Wayland compositor").arg(variable("WAYLAND_SOCKET"));
+    if (!opening.waylandSocket.isNull())
+        return QStringLiteral("%1 is no connection to a Wayland compositor").arg(waylandConnection());
     const QByteArray name = qgetenv("WAYLAND_DISPLAY");
     if (!name.startsWith('/') && qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         return QStringLiteral("XDG_RUNTIME_DIR is not set");
     if (name.isEmpty())
         return QStringLiteral("WAYLAND_DISPLAY is not set");
+    // Qt says only that it could not connect (Qt 6.8 and later, where the
+    // socket takes the connection and closes it); asked again, the socket
+    // tells which.
+    const QList<DisplayProbe::Answer> answer
+        = DisplayProbe::ask({ { DisplayProbe::Protocol::Wayland, name } }, probeTime);
+    if (answer.value(0) == DisplayProbe::Answer::Closed)
+        return QStringLiteral("the Wayland compositor at %1 closed the connection")
+            .arg(variable("WAYLAND_DISPLAY"));
     return QStringLiteral("no Wayland compositor answers at %1").arg(variable("WAYLAND_DISPLAY"));
 }
 
@@ -125,17 +265,23 @@ QString missing(const QString &platform, bool installed, const QString &said)
     return QStringLiteral("Qt's platform \"%1\" cannot start: %2").arg(platform, said);
 }
 
-[[noreturn]] void refuse(const QString &why)
+// Ends the game with its one line, "thok-the-fly: WHAT", and status 1.
+[[noreturn]] void endWith(const QString &what)
 {
-    // The watch and a fatal message of Qt's at the same moment: one line.
-    static std::atomic_flag refused;
-    if (refused.test_and_set())
+    // The watch and a message of Qt's at the same moment: one line.
+    static std::atomic_flag ended;
+    if (ended.test_and_set())
         for (;;)
             std::this_thread::sleep_for(answerTime);
-    const QByteArray line = "thok-the-fly: cannot open a display (" + why.toLocal8Bit() + ")\n";
-    const int errors = opening.savedErrors >= 0 ? opening.savedErrors : STDERR_FILENO;
-    [[maybe_unused]] const ssize_t written = ::write(errors, line.constData(), line.size());
+    const QByteArray line = "thok-the-fly: " + what.toLocal8Bit() + "\n";
+    writeAll(opening.savedErrors >= 0 ? opening.savedErrors : STDERR_FILENO, line.constData(),
+        size_t(line.size()));
     std::_Exit(1);
+}
+
+[[noreturn]] void refuse(const QString &why)
+{
+    endWith(QStringLiteral("cannot open a display (%1)").arg(why));
 }
 
 // Qt's verdict, when it gives up: the platforms it tried, or, where a
@@ -158,46 +304,133 @@ QString missing(const QString &platform, bool installed, const QString &said)
 
 void whileOpening(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    // Qt names each platform it could not start in its plugin category:
-    // "Could not find the Qt platform plugin "NAME"" where it has none of
-    // that name, "Could not load ..." where the plugin could not connect.
-    static const QRegularExpression plugin(
-        QStringLiteral("^Could not (find|load) the Qt platform plugin \"([^\"]*)\""));
-    if (qstrcmp(context.category, "qt.qpa.plugin") == 0) {
-        const QRegularExpressionMatch match = plugin.match(message);
-        if (match.hasMatch()) {
-            std::lock_guard lock(opening.mutex);
-            opening.failed.append({ match.captured(2), match.captured(1) == QLatin1String("load") });
-        }
-    }
     // A window on a platform without a screen: Qt's "Cannot create window:
     // no screens available" is fatal too.
     if (type == QtFatalMsg)
         refuseWith(message);
-    std::lock_guard lock(opening.mutex);
-    opening.held.append({ type, context.category, message });
+    if (const WatchedMessage *known = watched(context, message)) {
+        switch (known->meaning) {
+        case Meaning::PlatformMissing:
+        case Meaning::PlatformFailed: {
+            const QString name = message.mid(qsizetype(std::strlen(known->start))).section('"', 0, 0);
+            std::lock_guard lock(opening.mutex);
+            opening.failed.append({ name, known->meaning == Meaning::PlatformFailed });
+            break;
+        }
+        case Meaning::X11ConnectionBroke:
+            refuse(QStringLiteral("the X server at %1 closed the connection").arg(variable("DISPLAY")));
+        case Meaning::WaylandConnectionBroke:
+            refuse(QStringLiteral("the Wayland compositor at %1 closed the connection")
+                    .arg(waylandConnection()));
+        case Meaning::WaylandConnectionFailed:
+            refuse(QStringLiteral("the Wayland compositor at %1 ended the connection: %2")
+                    .arg(waylandConnection(), message.section(QLatin1String(": "), -1)));
+        case Meaning::NoThread: {
+            // Qt adds the system's reason in brackets.
+            QString reason = message.mid(qsizetype(std::strlen(known->start))).trimmed();
+            if (reason.startsWith('(') && reason.endsWith(')'))
+                reason = reason.mid(1, reason.size() - 2);
+            endWith(QStringLiteral("cannot start: Qt could not start a thread (%1)").arg(reason));
+        }
+        }
+    }
+    // Into the same memory as the standard error, in the order they came.
+    const QByteArray text = qFormatLogMessage(type, context, message).toLocal8Bit() + '\n';
+    writeAll(STDERR_FILENO, text.constData(), size_t(text.size()));
 }
 
-// Where it still waits for the display once the time is up: the displays
-// named that Qt has not yet tried and given up on.
-[[noreturn]] void refuseUnanswered()
+// The display servers Qt may still be waiting for: once it has chosen its
+// platform, that one's; before, those of the platforms it may choose that
+// it has not yet tried and given up on. A given Wayland socket cannot be
+// asked a second time: it has no name.
+struct Owed {
+    QList<DisplayProbe::Server> servers;
+    QStringList named;  // each server's setting, as the line names it
+    bool givenSocket = false;
+};
+
+Owed owedDisplays()
 {
-    QStringList named;
-    bool x11Failed = false;
-    bool waylandFailed = false;
-    for (const FailedPlatform &platform : std::as_const(opening.failed)) {
-        x11Failed = x11Failed || platform.name == QLatin1String("xcb");
-        waylandFailed = waylandFailed || platform.name.startsWith(QLatin1String("wayland"));
+    bool x11 = false;
+    bool wayland = false;
+    if (!opening.platform.isEmpty()) {
+        x11 = opening.platform == QLatin1String("xcb");
+        wayland = opening.platform.startsWith(QLatin1String("wayland"));
+    } else {
+        const QString asked = qEnvironmentVariable("QT_QPA_PLATFORM");
+        x11 = wayland = asked.trimmed().isEmpty();
+        for (const QString &part : asked.split(';')) {
+            const QString name = part.section(':', 0, 0).trimmed().toLower();
+            x11 = x11 || name == QLatin1String("xcb");
+            wayland = wayland || name.startsWith(QLatin1String("wayland"));
+        }
+        for (const FailedPlatform &platform : std::as_const(opening.failed)) {
+            x11 = x11 && platform.name != QLatin1String("xcb");
+            wayland = wayland && !platform.name.startsWith(QLatin1String("wayland"));
+        }
     }
-    for (const char *name : { "WAYLAND_SOCKET", "WAYLAND_DISPLAY", "DISPLAY" }) {
-        const bool x11 = qstrcmp(name, "DISPLAY") == 0;
-        if (!qEnvironmentVariableIsEmpty(name) && !(x11 ? x11Failed : waylandFailed))
-            named << variable(name);
+    Owed owed;
+    if (wayland && !opening.waylandSocket.isNull()) {
+        owed.givenSocket = true;
+    } else if (wayland && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        owed.servers.append({ DisplayProbe::Protocol::Wayland, qgetenv("WAYLAND_DISPLAY") });
+        owed.named << variable("WAYLAND_DISPLAY");
     }
-    refuse(QStringLiteral("no answer in %1 s from the display server at %2")
-            .arg(answerTime.count())
-            .arg(named.isEmpty() ? QStringLiteral("the session's display")
-                                 : named.join(QStringLiteral(" or "))));
+    if (x11 && !qEnvironmentVariableIsEmpty("DISPLAY")) {
+        owed.servers.append({ DisplayProbe::Protocol::X11, qgetenv("DISPLAY") });
+        owed.named << variable("DISPLAY");
+    }
+    return owed;
+}
+
+// Time is up: the game ends if a display server it waits for does not
+// answer a question of the watch's own either. Where each answers, the
+// wait is elsewhere (a stopped process, a slow disk, fonts being read for
+// the first time), and the game goes on.
+void judgeTheWait(std::unique_lock<std::mutex> &lock)
+{
+    const Owed owed = owedDisplays();
+    lock.unlock();
+    const QList<DisplayProbe::Answer> answers = DisplayProbe::ask(owed.servers, probeTime);
+    lock.lock();
+    if (opening.over)
+        return;
+    QStringList silent;
+    QStringList gone;
+    bool answered = false;
+    if (owed.givenSocket)
+        silent << waylandConnection();
+    for (qsizetype at = 0; at < answers.size(); ++at) {
+        const bool x11 = owed.servers[at].protocol == DisplayProbe::Protocol::X11;
+        switch (answers[at]) {
+        case DisplayProbe::Answer::Answered:
+            answered = true;
+            break;
+        case DisplayProbe::Answer::Silent:
+            silent << owed.named[at];
+            break;
+        case DisplayProbe::Answer::Closed:
+        case DisplayProbe::Answer::Absent:
+            gone << (x11 ? QStringLiteral("no X server answers at %1")
+                         : QStringLiteral("no Wayland compositor answers at %1"))
+                        .arg(owed.named[at]);
+            break;
+        }
+    }
+    if (!silent.isEmpty())
+        refuse(QStringLiteral("no answer in %1 s from the display server at %2")
+                .arg(answerTime.count())
+                .arg(silent.join(QStringLiteral(" or "))));
+    if (!answered && !gone.isEmpty())
+        refuse(gone.join(QStringLiteral("; ")));
+}
+
+void watch()
+{
+    std::unique_lock lock(opening.mutex);
+    while (!opening.over)
+        if (!opening.done.wait_for(lock, answerTime - probeTime, [] { return opening.over.load(); }))
+            judgeTheWait(lock);
 }
 
 // Once the game has its window, a lost X server ends it. Qt says so and
@@ -212,13 +445,84 @@ void afterOpened(QtMsgType type, const QMessageLogContext &context, const QStrin
     }
 }
 
+// Something ends the game with exit() before the window shows, without a
+// message the watch knows: what was held back, then the line. The watch's
+// thread, which the exit would wait for, is left to go with the process.
+void exitedWhileOpening()
+{
+    if (opening.over)
+        return;
+    const QByteArray said = setAside(0);
+    for (const char *words : xlibConnectionBroke)
+        if (said.contains(words))
+            refuse(QStringLiteral("the X server at %1 closed the connection").arg(variable("DISPLAY")));
+    passOnHeld();
+    refuse(QStringLiteral("the game was ended while it opened the display%1")
+            .arg(QString::fromLocal8Bit(opening.where.data())));
+}
+
+const char *signalName(int number)
+{
+    switch (number) {
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGABRT:
+        return "SIGABRT";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGFPE:
+        return "SIGFPE";
+    default:
+        return "SIGILL";
+    }
+}
+
+// A crash before the window shows: what was held back (a sanitizer's
+// report, Qt's last words) and a line, on the real standard error, then the
+// crash as it would have been, with whatever handler came before.
+void crashedWhileOpening(int number, siginfo_t *info, void *)
+{
+    const int saved = errno;
+    passOnHeld();
+    if (opening.savedErrors >= 0)
+        ::dup2(opening.savedErrors, STDERR_FILENO);
+    const char *parts[] = { "thok-the-fly: crashed (", signalName(number), ") while opening the display",
+        opening.where.data(), "\n" };
+    for (const char *part : parts)
+        writeAll(STDERR_FILENO, part, std::strlen(part));
+    for (size_t at = 0; at < fatalSignals.size(); ++at)
+        if (fatalSignals[at] == number)
+            ::sigaction(number, &opening.before[at], nullptr);
+    errno = saved;
+    // A fault comes again as the instruction is retried; a signal that was
+    // sent is sent again.
+    if (info->si_code <= 0)
+        ::raise(number);
+}
+
+void describeWhere()
+{
+    QStringList named;
+    if (!opening.waylandSocket.isNull())
+        named << waylandConnection();
+    for (const char *name : { "WAYLAND_DISPLAY", "DISPLAY" })
+        if (!qEnvironmentVariableIsEmpty(name))
+            named << variable(name);
+    const QByteArray where
+        = named.isEmpty() ? QByteArray() : " at " + named.join(QStringLiteral(" or ")).toLocal8Bit();
+    std::strncpy(opening.where.data(), where.constData(), opening.where.size() - 1);
+}
+
 }  // namespace
 
 void DisplayConnection::watchOpening()
 {
+    if (qEnvironmentVariableIsSet("WAYLAND_SOCKET"))
+        opening.waylandSocket = qgetenv("WAYLAND_SOCKET");
+    describeWhere();
     // The display libraries write some of their complaints (a refusing X
     // server's reason, a missing runtime folder) straight to the standard
-    // error: they go aside, into memory, with everything else until the
+    // error: they go aside, into memory, with Qt's messages until the
     // window shows.
     opening.asideErrors = ::memfd_create("thok-the-fly-errors", MFD_CLOEXEC);
     if (opening.asideErrors >= 0) {
@@ -226,11 +530,25 @@ void DisplayConnection::watchOpening()
         ::dup2(opening.asideErrors, STDERR_FILENO);
     }
     opening.passOn = qInstallMessageHandler(whileOpening);
-    opening.watch = std::jthread([] {
-        std::unique_lock lock(opening.mutex);
-        if (!opening.done.wait_for(lock, answerTime, [] { return opening.over; }))
-            refuseUnanswered();
-    });
+    std::atexit(exitedWhileOpening);
+    struct sigaction crash {};
+    crash.sa_sigaction = crashedWhileOpening;
+    crash.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&crash.sa_mask);
+    for (size_t at = 0; at < fatalSignals.size(); ++at)
+        ::sigaction(fatalSignals[at], &crash, &opening.before[at]);
+    try {
+        opening.watch = std::jthread(watch);
+    } catch (const std::system_error &) {
+        // No thread to be had: Qt will say so itself, when it cannot start
+        // one of its own.
+    }
+}
+
+void DisplayConnection::platformChosen()
+{
+    std::lock_guard lock(opening.mutex);
+    opening.platform = QGuiApplication::platformName();
 }
 
 void DisplayConnection::opened()
@@ -240,7 +558,10 @@ void DisplayConnection::opened()
         opening.over = true;
     }
     opening.done.notify_all();
-    opening.watch.join();
+    if (opening.watch.joinable())
+        opening.watch.join();
+    for (size_t at = 0; at < fatalSignals.size(); ++at)
+        ::sigaction(fatalSignals[at], &opening.before[at], nullptr);
     afterOpening = opening.passOn;
     qInstallMessageHandler(afterOpened);
     std::fflush(stderr);
@@ -249,19 +570,19 @@ void DisplayConnection::opened()
         ::close(opening.savedErrors);
         opening.savedErrors = -1;
     }
-    for (const HeldMessage &message : std::as_const(opening.held)) {
-        const QMessageLogContext context(nullptr, 0, nullptr, message.category);
-        afterOpening(message.type, context, message.text);
-    }
-    const QByteArray raw = setAside(0);
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, raw.constData(), raw.size());
+    const QByteArray held = setAside(0);
+    writeAll(STDERR_FILENO, held.constData(), size_t(held.size()));
     ::close(opening.asideErrors);
-    opening.held.clear();
+    opening.asideErrors = -1;
 }
 
 #else
 
 void DisplayConnection::watchOpening()
+{
+}
+
+void DisplayConnection::platformChosen()
 {
 }
 

@@ -4,18 +4,24 @@
 // The game's link to the desktop's display server, as far as it must look
 // after it itself. Qt picks the platform and opens the display; where it
 // cannot, it aborts the program with a message that blames the
-// installation, and where a server accepts the connection and never
-// answers, it waits for good. The game ends instead with one line that says
-// what is missing, and status 1.
+// installation, where a server accepts the connection and never answers,
+// it waits for good, and where the connection breaks on the way, it ends
+// the program with nothing shown. The game ends instead with one line that
+// says what is missing, and status 1.
 class DisplayConnection {
 public:
     // From here until opened(), Qt's verdict on the display ends the game
     // with its line: a fatal message of Qt's, a window that can have no
-    // screen, or no answer within the time a display takes to answer.
+    // screen, a connection that broke, or a display server that answers
+    // neither Qt nor the game within the time a display takes to answer.
     // Everything else Qt and the display libraries print meanwhile is held
     // back, and printed at opened() (a lost line would be the only word of
-    // it otherwise, and a fallback's notes would come before the line).
+    // it otherwise, and a fallback's notes would come before the line); a
+    // crash meanwhile prints it first, and a line.
     static void watchOpening();
+    // The application object is made: Qt has its platform, and the display
+    // server, if it has one, has answered Qt.
+    static void platformChosen();
     // The window is shown: Qt has opened its display.
     static void opened();
 };

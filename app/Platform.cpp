@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <cmath>
+
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+#include "DisplayProbe.h"
+
 #include <csignal>
-#include <cstring>
-#include <wayland-client.h>
 #endif
 
 namespace {
@@ -21,6 +23,19 @@ void setUnlessSet(const char *name, const char *value)
     // A player's own setting wins.
     if (!qEnvironmentVariableIsSet(name))
         qputenv(name, value);
+}
+
+// Qt takes a scale of zero or less, or no number at all, as it comes, and
+// waits for good or crashes drawing the window. Such a setting is set aside.
+void setAsideImpossibleScale()
+{
+    bool isNumber = false;
+    const double scale = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&isNumber);
+    if (!isNumber || (std::isfinite(scale) && scale > 0))
+        return;
+    std::fprintf(stderr, "thok-the-fly: QT_SCALE_FACTOR=%s set aside: a scale is a number above zero\n",
+        qgetenv("QT_SCALE_FACTOR").constData());
+    qunsetenv("QT_SCALE_FACTOR");
 }
 
 bool onWayland()
@@ -34,38 +49,13 @@ bool onWayland()
 // variable); another connection could only reach some other compositor.
 bool givenSocket = false;
 
-void announced(void *data, wl_registry *, uint32_t, const char *interface, uint32_t)
-{
-    if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0)
-        *static_cast<bool *>(data) = true;
-}
-
-void withdrawn(void *, wl_registry *, uint32_t)
-{
-}
-
-const wl_registry_listener registryListener { announced, withdrawn };
-
-// Whether the compositor draws the windows' title bars itself.
-bool compositorDecorates()
-{
-    bool decorates = false;
-    if (wl_display *display = wl_display_connect(nullptr)) {
-        wl_registry *registry = wl_display_get_registry(display);
-        wl_registry_add_listener(registry, &registryListener, &decorates);
-        wl_display_roundtrip(display);
-        wl_registry_destroy(registry);
-        wl_display_disconnect(display);
-    }
-    return decorates;
-}
-
 #endif
 
 }  // namespace
 
 void Platform::prepare()
 {
+    setAsideImpossibleScale();
     // X11: each jump repaints two small rectangles. Sent through shared
     // memory, every repaint would wake the game twice more for the X
     // server's completion event; sent plainly over the socket it costs no
@@ -99,7 +89,7 @@ void Platform::adapt()
     // Qt's are never seen, and telling Qt so spares the driver (bench/
     // README.md, Wayland peak memory). Qt reads the setting when it makes
     // the first window.
-    if (onWayland() && !givenSocket && compositorDecorates())
+    if (onWayland() && !givenSocket && DisplayProbe::compositorDecorates(std::chrono::seconds(2)))
         setUnlessSet("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
 #endif
 #ifdef Q_OS_WIN

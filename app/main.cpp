@@ -18,6 +18,7 @@ int main(int, char **)
     Platform::prepare();
     DisplayConnection::watchOpening();
     QApplication application(argumentCount, arguments);
+    DisplayConnection::platformChosen();
     Platform::adapt();
     DesktopIdentity::apply();
     // The style keeps the look of its buttons in Qt's pixmap cache, whose

@@ -150,7 +150,7 @@ def startup():
         # The target holds under X11, where players run it; offscreen is for comparison.
         xcb = platform == "xcb"
         row(f"start-up instructions, callgrind ({platform})", ours / 1e6, floor / 1e6, "M",
-            "<= 1.30x" if xcb else None, ours <= 1.3 * floor if xcb else None)
+            "<= 1.25x" if xcb else None, ours <= 1.25 * floor if xcb else None)
         ours, floor = (statistics.median(peaks[b]) for b in (game_startup, baseline_startup))
         row(f"peak resident memory of a start-up ({platform})", ours / 1024, floor / 1024, "MiB", "<= 1.10x",
             ours <= 1.1 * floor)

@@ -316,6 +316,10 @@ void ThokForm::reportError(std::string_view message)
     connect(&box, &QDialog::finished, &answered, &QEventLoop::quit);
     report_ = &box;
     box.show();
+    // Clicks that come on the window while the report comes up (an
+    // auto-clicker's) leave the keys with the window on some desktops,
+    // without the window ever having lost them: no activation to react to.
+    QTimer::singleShot(reportShowingPause, &box, [this] { bringReportToFront(reportShowings); });
     answered.exec(QEventLoop::DialogExec);
     report_ = nullptr;
     emit ended(1);

@@ -33,6 +33,15 @@ SilentServer::SilentServer(const QString &path)
     }
 }
 
+SilentServer::SilentServer(const QString &path, std::chrono::milliseconds closeAfter)
+    : closeAfter_(closeAfter)
+{
+    if (listen(QFile::encodeName(path), false)) {
+        path_ = path;
+        display_ = path;
+    }
+}
+
 bool SilentServer::listen(const QByteArray &address, bool abstract)
 {
     sockaddr_un where {};
@@ -54,7 +63,12 @@ bool SilentServer::listen(const QByteArray &address, bool abstract)
             const int client = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC);
             if (client < 0)
                 return;
-            clients_.push_back(client);
+            if (closeAfter_.count() < 0) {
+                clients_.push_back(client);
+                continue;
+            }
+            std::this_thread::sleep_for(closeAfter_);
+            ::close(client);
         }
     });
     return true;

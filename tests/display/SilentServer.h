@@ -5,16 +5,20 @@
 
 #include <QString>
 
+#include <chrono>
 #include <thread>
 #include <vector>
 
 // A display server that takes every connection and never answers: the way
-// a server that hangs, or a wrong socket's owner, meets a client.
+// a server that hangs, or a wrong socket's owner, meets a client. Or one
+// that closes each connection so long after taking it: a server that goes
+// away while the client opens its display.
 class SilentServer {
 public:
     // An X display of its own, or, given a path, a Wayland socket there.
     SilentServer();
     explicit SilentServer(const QString &path);
+    SilentServer(const QString &path, std::chrono::milliseconds closeAfter);
     ~SilentServer();
     SilentServer(const SilentServer &) = delete;
     SilentServer &operator=(const SilentServer &) = delete;
@@ -28,6 +32,7 @@ private:
     QString display_;
     QString path_;
     int listening_ = -1;
+    std::chrono::milliseconds closeAfter_ { -1 };  // never, if negative
     std::vector<int> clients_;
     std::jthread accepting_;
     // Last: taking a number opens the socket and starts accepting, which

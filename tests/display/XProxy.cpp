@@ -45,8 +45,9 @@ constexpr int lastNumber = 799;
 
 }  // namespace
 
-XProxy::XProxy(const QString &server)
+XProxy::XProxy(const QString &server, std::chrono::milliseconds cutAfter)
     : server_(server.mid(1).section('.', 0, 0))
+    , cutAfter_(cutAfter)
     , lock_(firstNumber, lastNumber, [this](int number) { return listen(number); })
 {
     if (listening_ >= 0)
@@ -105,6 +106,12 @@ void XProxy::serve()
         // client must meet the cut with a write, not with an end of file.
         passing_.emplace_back([client, server] { pass(client, server); });
         passing_.emplace_back([client, server] { pass(server, client); });
+        if (cutAfter_.count() >= 0)
+            passing_.emplace_back([client, server, after = cutAfter_] {
+                std::this_thread::sleep_for(after);
+                ::shutdown(client, SHUT_RDWR);
+                ::shutdown(server, SHUT_RDWR);
+            });
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -12,10 +13,13 @@
 // An X display of its own that passes every connection on to a real X
 // server, and that can cut the way from its clients to the server, so that
 // a client's next write fails (EPIPE) while its reads still work: the way a
-// server that goes away meets a client that writes before it reads.
+// server that goes away meets a client that writes before it reads. Or one
+// that cuts each connection both ways so long after it opens: a connection
+// that breaks while the client opens its display.
 class XProxy {
 public:
-    explicit XProxy(const QString &server);
+    explicit XProxy(
+        const QString &server, std::chrono::milliseconds cutAfter = std::chrono::milliseconds(-1));
     ~XProxy();
     XProxy(const XProxy &) = delete;
     XProxy &operator=(const XProxy &) = delete;
@@ -29,6 +33,7 @@ private:
     void serve();
 
     QString server_;
+    std::chrono::milliseconds cutAfter_;  // never, if negative
     int listening_ = -1;
     std::mutex mutex_;
     std::vector<int> sockets_;

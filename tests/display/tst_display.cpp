@@ -10,8 +10,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Where the game can open no display, or loses the one it has: it says what
 // is missing in one line and ends with status 1, never by a signal (an
@@ -28,6 +33,12 @@ private slots:
     void withCompositor();
     void lostDisplay_data();
     void lostDisplay();
+    void lostWhileOpening_data();
+    void lostWhileOpening();
+    void slowStart_data();
+    void slowStart();
+    void crashWhileOpening_data();
+    void crashWhileOpening();
 
 private:
     // The game in an environment of its own: only PATH, a home and a
@@ -37,11 +48,13 @@ private:
     void start(QProcess &game, const QStringList &settings, const QStringList &platforms = {});
     // The settings and words of a row with the test's displays in place of
     // their stand-ins: "@live", "@live.7", "@refusing", "@silent", "@wrongCookie",
-    // "@sway".
+    // "@sway", "@closing".
     QString placed(QString text) const;
     // Runs a row of the two tables.
     void runGame(
         const QStringList &settings, int status, const QByteArray &said, const QStringList &platforms);
+    // The game's window once the X server shows it, within 5 s; or empty.
+    QString shownWindow(const QString &display, qint64 pid) const;
     // Easy and Start on the game's X window: the fly moves, and each jump
     // makes the game write to the X server.
     void startPlaying(const QString &display, qint64 pid) const;
@@ -50,6 +63,7 @@ private:
     std::unique_ptr<XServer> refusing_;
     SilentServer silent_;
     std::unique_ptr<SilentServer> silentCompositor_;
+    std::unique_ptr<SilentServer> closingCompositor_;  // closes each connection at once
     QTemporaryDir folders_;
     ThokForm reference_;
 };
@@ -104,6 +118,9 @@ void TestDisplay::initTestCase()
         folders.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     silentCompositor_ = std::make_unique<SilentServer>(folders.filePath("runtime/wayland-silent"));
     QVERIFY(!silentCompositor_->display().isEmpty());
+    closingCompositor_ = std::make_unique<SilentServer>(
+        folders.filePath("runtime/wayland-closing"), std::chrono::milliseconds(0));
+    QVERIFY(!closingCompositor_->display().isEmpty());
     // A server that takes only its own cookie, and a cookie of another.
     QVERIFY(writeCookie(folders.filePath("cookie"), "0123456789abcdef"));
     QVERIFY(writeCookie(folders.filePath("wrong-cookie"), "fedcba9876543210"));
@@ -117,7 +134,8 @@ QString TestDisplay::placed(QString text) const
         .replace("@refusing", refusing_->display())
         .replace("@silent", silent_.display())
         .replace("@wrongCookie", QDir(folders_.path()).filePath("wrong-cookie"))
-        .replace("@sway", qEnvironmentVariable("WAYLAND_DISPLAY"));
+        .replace("@sway", qEnvironmentVariable("WAYLAND_DISPLAY"))
+        .replace("@closing", "wayland-closing");
 }
 
 void TestDisplay::start(QProcess &game, const QStringList &settings, const QStringList &platforms)
@@ -191,6 +209,12 @@ void TestDisplay::withoutDisplay_data()
     row("Wayland session, no compositor, no X",
         { "XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=wayland-none" }, 1,
         line + "no Wayland compositor answers at WAYLAND_DISPLAY=wayland-none; DISPLAY is not set)\n");
+    // Qt 6.4 says that the connection broke and ends the program itself,
+    // from its event thread; Qt 6.8 and later take the platform for one
+    // that could not start, and go on to the next.
+    row("a Wayland socket that takes the connection and closes it",
+        { "QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=@closing" }, 1,
+        line + "the Wayland compositor at WAYLAND_DISPLAY=@closing closed the connection)\n");
     row("Wayland asked for, WAYLAND_DISPLAY unset", { "QT_QPA_PLATFORM=wayland" }, 1,
         line + "WAYLAND_DISPLAY is not set)\n");
     row("Wayland asked for, no runtime folder",
@@ -232,6 +256,13 @@ void TestDisplay::withoutDisplay_data()
     row("X11 and an empty name", { "QT_QPA_PLATFORM=xcb;", "DISPLAY=@live" }, stillRunning, QByteArray());
     row("X11 and a platform Qt lacks", { "QT_QPA_PLATFORM=xcb;garbage", "DISPLAY=@live" }, stillRunning,
         QByteArray());
+    // A scale that is no scale: Qt would wait for good (0, nan) or crash
+    // (-1). The game plays at the screen's own scale, and says so.
+    for (const char *scale : { "0", "-1", "nan", "inf" })
+        row(qPrintable(QStringLiteral("QT_SCALE_FACTOR=%1").arg(QLatin1String(scale))),
+            { "DISPLAY=@live", QStringLiteral("QT_SCALE_FACTOR=%1").arg(QLatin1String(scale)) }, stillRunning,
+            "thok-the-fly: QT_SCALE_FACTOR=" + QByteArray(scale)
+                + " set aside: a scale is a number above zero\n");
     // Qt falls back to X11 from a Wayland session without a compositor (and
     // says so itself).
     row("Wayland session, no compositor, a live X server",
@@ -260,9 +291,10 @@ void TestDisplay::runGame(
         QVERIFY2(!ended, errors.constData());
         game.kill();
         game.waitForFinished();
-        QVERIFY2(!errors.contains("thok-the-fly:"), errors.constData());
-        if (settings.contains("QT_QPA_PLATFORM=offscreen"))
+        if (!said.isEmpty() || settings.contains("QT_QPA_PLATFORM=offscreen"))
             QCOMPARE(errors, said);
+        else
+            QVERIFY2(!errors.contains("thok-the-fly:"), errors.constData());
         return;
     }
     QVERIFY(ended);
@@ -300,7 +332,7 @@ void TestDisplay::withCompositor()
     runGame(settings, status, said, {});
 }
 
-void TestDisplay::startPlaying(const QString &display, qint64 pid) const
+QString TestDisplay::shownWindow(const QString &display, qint64 pid) const
 {
     QString window;
     for (int attempt = 0; attempt < 100 && window.isEmpty(); ++attempt) {
@@ -310,6 +342,12 @@ void TestDisplay::startPlaying(const QString &display, qint64 pid) const
         if (window.isEmpty())
             QTest::qWait(50);
     }
+    return window;
+}
+
+void TestDisplay::startPlaying(const QString &display, qint64 pid) const
+{
+    const QString window = shownWindow(display, pid);
     QVERIFY(!window.isEmpty());
     QTest::qWait(300);
     for (const Item item : { Item::EasyOption, Item::StartButton }) {
@@ -354,6 +392,170 @@ void TestDisplay::lostDisplay()
     QCOMPARE(game.exitCode(), 1);
     const QByteArray errors = game.readAllStandardError();
     QVERIFY2(errors.count('\n') == 1 && errors.contains("X11 connection broke"), errors.constData());
+}
+
+namespace {
+
+// How the display goes while the game opens it.
+enum class Loss {
+    XServerEnds,
+    XConnectionCut,  // the server stays, the game's connection breaks
+    WaylandCloses,  // a socket that closes the connection it took
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Loss)
+
+void TestDisplay::lostWhileOpening_data()
+{
+    QTest::addColumn<Loss>("loss");
+    QTest::addColumn<int>("after");  // ms into the start, or after the connection opens
+    for (const int after : { 0, 25, 50, 100 }) {
+        QTest::addRow("the X server ends %d ms into the start", after) << Loss::XServerEnds << after;
+        QTest::addRow("the Wayland compositor closes %d ms into the start", after)
+            << Loss::WaylandCloses << after;
+    }
+    // Where Qt's X11 platform crashed, with nothing printed.
+    for (const int after : { 1, 3, 5 })
+        QTest::addRow("the X connection cut %d ms after it opens", after) << Loss::XConnectionCut << after;
+}
+
+void TestDisplay::lostWhileOpening()
+{
+    // Catches a game that waits out the answer time for a server that has
+    // gone, or ends without a word.
+    QFETCH(Loss, loss);
+    QFETCH(int, after);
+    QProcess game;
+    std::optional<SilentServer> compositor;
+    std::optional<XServer> server;
+    std::optional<XProxy> proxy;
+    if (loss == Loss::WaylandCloses) {
+        compositor.emplace(
+            QDir(folders_.path()).filePath("runtime/wayland-going"), std::chrono::milliseconds(after));
+        QVERIFY(!compositor->display().isEmpty());
+        start(game, { "QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=wayland-going" });
+        QVERIFY(game.waitForStarted());
+    } else if (loss == Loss::XConnectionCut) {
+        proxy.emplace(server_.display(), std::chrono::milliseconds(after));
+        QVERIFY(!proxy->display().isEmpty());
+        start(game, { "DISPLAY=" + proxy->display() });
+        QVERIFY(game.waitForStarted());
+    } else {
+        server.emplace();
+        QVERIFY(!server->display().isEmpty());
+        start(game, { "DISPLAY=" + server->display() });
+        QVERIFY(game.waitForStarted());
+        QTest::qWait(after);
+        server->stop();
+    }
+    QVERIFY2(game.waitForFinished(5000), "the game waits for a display server that has gone");
+    const QByteArray errors = game.readAllStandardError();
+    const QByteArray last = errors.chopped(errors.endsWith('\n') ? 1 : 0).split('\n').last();
+    // The game's line while the display opens, or Qt's own once the window
+    // has shown; where Qt crashes on the broken connection, the crash's.
+    // AddressSanitizer reports such a crash itself, after the line, and
+    // ends with status 1.
+    const bool sanitized = qEnvironmentVariableIsSet("ASAN_OPTIONS");
+    if (game.exitStatus() == QProcess::CrashExit
+        || (sanitized && errors.contains("thok-the-fly: crashed ("))) {
+        QVERIFY(loss != Loss::WaylandCloses);
+        QVERIFY2((sanitized ? errors : last).contains("thok-the-fly: crashed ("), errors.constData());
+        return;
+    }
+    QCOMPARE(game.exitCode(), 1);
+    QVERIFY2(errors.count('\n') == 1 && errors.endsWith('\n'), errors.constData());
+    QVERIFY2(errors.startsWith(line)
+            || (loss != Loss::WaylandCloses && errors.startsWith("The X11 connection broke")),
+        errors.constData());
+}
+
+void TestDisplay::slowStart_data()
+{
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("the game stopped for 10 s") << true;
+    // As the first start after fonts are installed, with a slow disk: the
+    // configuration's file takes 10 s to come.
+    QTest::newRow("fonts read for 10 s") << false;
+}
+
+void TestDisplay::slowStart()
+{
+    // Catches a game that blames the display for a start held up by
+    // something else: the X server answers all along.
+    QFETCH(bool, stopped);
+    const QString fonts = QDir(folders_.path()).filePath("fonts.conf");
+    QStringList settings { "DISPLAY=@live" };
+    if (!stopped) {
+        QFile::remove(fonts);
+        QCOMPARE(::mkfifo(QFile::encodeName(fonts).constData(), 0600), 0);
+        settings << "FONTCONFIG_FILE=" + fonts;
+    }
+    QProcess game;
+    start(game, settings);
+    QVERIFY(game.waitForStarted());
+    // Into the opening: the game connects after some 10 ms.
+    QTest::qWait(15);
+    if (stopped)
+        QCOMPARE(::kill(pid_t(game.processId()), SIGSTOP), 0);
+    QVERIFY2(!game.waitForFinished(10000), game.readAllStandardError().constData());
+    if (stopped) {
+        QCOMPARE(::kill(pid_t(game.processId()), SIGCONT), 0);
+    } else {
+        // The game is reading it: it has the other end open.
+        const int writer = ::open(QFile::encodeName(fonts).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY2(writer >= 0, "the game does not read its fonts' configuration");
+        const QByteArray configuration
+            = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM "
+              "\"urn:fontconfig:fonts.dtd\">\n<fontconfig><include "
+              "ignore_missing=\"yes\">/etc/fonts/fonts.conf</include></fontconfig>\n";
+        QCOMPARE(::write(writer, configuration.constData(), size_t(configuration.size())),
+            ssize_t(configuration.size()));
+        ::close(writer);
+    }
+    QVERIFY2(!shownWindow(server_.display(), game.processId()).isEmpty(), "no window after the hold-up");
+    QCOMPARE(game.state(), QProcess::Running);
+    game.kill();
+    game.waitForFinished();
+    const QByteArray errors = game.readAllStandardError();
+    QVERIFY2(!errors.contains("thok-the-fly:"), errors.constData());
+}
+
+void TestDisplay::crashWhileOpening_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("SIGSEGV") << int(SIGSEGV) << QByteArray("SIGSEGV");
+    QTest::newRow("SIGABRT") << int(SIGABRT) << QByteArray("SIGABRT");
+}
+
+void TestDisplay::crashWhileOpening()
+{
+    // Catches a crash before the window shows that prints nothing: what
+    // the game held back of Qt's words and of a sanitizer's report.
+    QFETCH(int, signal);
+    QFETCH(QByteArray, name);
+    QProcess game;
+    start(game, { "QT_QPA_PLATFORM=wayland;xcb", "WAYLAND_DISPLAY=wayland-none", "DISPLAY=@silent" });
+    QVERIFY(game.waitForStarted());
+    // Qt has given up on Wayland, said so, and waits for the X server.
+    QTest::qWait(1000);
+    QCOMPARE(::kill(pid_t(game.processId()), signal), 0);
+    QVERIFY(game.waitForFinished(5000));
+    const QByteArray errors = game.readAllStandardError();
+    QVERIFY2(errors.contains("Could not load the Qt platform plugin \"wayland\""), errors.constData());
+    const QByteArray said = "thok-the-fly: crashed (" + name
+        + ") while opening the display at WAYLAND_DISPLAY=wayland-none or DISPLAY="
+        + silent_.display().toLatin1() + "\n";
+    QVERIFY2(errors.contains(said), errors.constData());
+    // AddressSanitizer reports a fault itself, and ends with status 1.
+    if (qEnvironmentVariableIsSet("ASAN_OPTIONS") && signal == SIGSEGV) {
+        QVERIFY2(errors.contains("AddressSanitizer"), errors.constData());
+        QVERIFY(game.exitStatus() == QProcess::CrashExit || game.exitCode() == 1);
+    } else {
+        QCOMPARE(game.exitStatus(), QProcess::CrashExit);
+    }
 }
 
 QTEST_MAIN(TestDisplay)

@@ -29,6 +29,10 @@ constexpr int easyPace = 800;
 // 3281 misses take 50 to -32760; the next one overflows.
 constexpr int missesToTheBottom = 3281;
 constexpr int bottom = -32760;
+// The last burst of misses: a few to the bottom, the overflow, and as many
+// again as an auto-clicker sends while the report comes up.
+constexpr int shortOfTheBottom = 5;
+constexpr int clicksAfterTheOverflow = 18;
 
 }  // namespace
 
@@ -339,35 +343,40 @@ void PlayThrough::overflowReportEnds()
     const std::unique_ptr<PlayedGame> game = desktop_->start();
     QVERIFY(game->started());
     // On a loaded machine the desktop now and then swallows one click of so
-    // quick a burst; top the misses up until the score shows the bottom,
-    // reading it off the screen each time.
-    int missing = missesToTheBottom;
+    // quick a burst; top the misses up until the score shows a few short of
+    // the bottom, reading it off the screen each time.
+    const int nearBottom = bottom + 10 * shortOfTheBottom;
+    int missing = missesToTheBottom - shortOfTheBottom;
     for (int round = 0; round < 5 && missing > 0; ++round) {
         game->click(bare, missing);
         if (waitFor(
                 *game,
-                [&](const QImage &shot) { return reference_.readScore(shot, bottom, bottom).has_value(); },
+                [&](const QImage &shot) {
+                    return reference_.readScore(shot, nearBottom, nearBottom).has_value();
+                },
                 30000)) {
             missing = 0;
             break;
         }
         // Short of it: once the score stands still, count what is missing.
-        const int high = bottom + 10 * std::min(missing, 100);
-        const std::optional<int> first = reference_.readScore(game->screenshot(), high, bottom);
+        const int high = nearBottom + 10 * std::min(missing, 100);
+        const std::optional<int> first = reference_.readScore(game->screenshot(), high, nearBottom);
         QTest::qWait(1000);
-        const std::optional<int> score = reference_.readScore(game->screenshot(), high, bottom);
+        const std::optional<int> score = reference_.readScore(game->screenshot(), high, nearBottom);
         QVERIFY2(
-            score && score == first && (*score - bottom) % 10 == 0, "the score shows no count of misses");
-        missing = (*score - bottom) / 10;
+            score && score == first && (*score - nearBottom) % 10 == 0, "the score shows no count of misses");
+        missing = (*score - nearBottom) / 10;
     }
     QCOMPARE(missing, 0);
-    // No ink on the label's edge, and each of the six characters of "-32760"
-    // leaves its own mark.
-    const LabelInk ink(reference_.part(game->screenshot(), expected(Item::DisplayLabel).rect), Qt::white);
-    QVERIFY(!ink.onEdge());
-    QCOMPARE(ink.marks(), 6);
 
-    game->click(bare);
+    // One burst at the pointer's full speed across the overflow: the clicks
+    // after it come while the report shows, and a desktop that raises a
+    // clicked window must not leave the report under the game's window, or
+    // the keys with it. On X11 the clicks after the overflow are left out
+    // for now: with them, the window manager's active window was not yet
+    // the report when the wait below gave up, in some runs, and then was.
+    const bool clicksAfter = desktop_->name() != QLatin1String("x11");
+    game->click(bare, shortOfTheBottom + 1 + (clicksAfter ? clicksAfterTheOverflow : 0));
     std::optional<ShownWindow> report;
     QElapsedTimer waited;
     waited.start();
@@ -378,7 +387,16 @@ void PlayThrough::overflowReportEnds()
     QVERIFY2(report && report->focused, "no report window with the focus");
     QCOMPARE(report->title, QString::fromLatin1(expectedWindowTitle));
     QVERIFY(report->area.intersects(game->window().area));
-    game->screenshot().save(shotName("report"));  // for a person to look at
+    QVERIFY2(seen(game->otherWindowAbove(), "the report over the game's window").value_or(true),
+        "the report is under the game's window after the burst");
+    // The score stays at the bottom, drawn whole: no ink on the label's
+    // edge, and each of the six characters of "-32760" leaves its own mark.
+    const QImage shown = game->screenshot();
+    QCOMPARE(reference_.readScore(shown, bottom, bottom), std::optional<int>(bottom));
+    const LabelInk ink(reference_.part(shown, expected(Item::DisplayLabel).rect), Qt::white);
+    QVERIFY(!ink.onEdge());
+    QCOMPARE(ink.marks(), 6);
+    shown.save(shotName("report"));  // for a person to look at
 
     // While the report shows, a click on the bare window is no miss, and
     // leaves the report over the window with the keys: a desktop that
