@@ -72,11 +72,12 @@ async function coldStart(url, preset) {
     await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: preset.latency,
         downloadThroughput: preset.throughput, uploadThroughput: preset.throughput });
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: preset.cpu });
+    // Watched from the document itself: the root element is not there yet.
     await page.addInitScript(() => {
         new MutationObserver(() => {
-            if (document.documentElement.hasAttribute('data-ready') && !window.thokReadyAt)
+            if (document.documentElement?.hasAttribute('data-ready') && !window.thokReadyAt)
                 window.thokReadyAt = performance.now();
-        }).observe(document.documentElement, { attributes: true });
+        }).observe(document, { attributes: true, attributeFilter: ['data-ready'], subtree: true });
     });
     await page.goto(url, { waitUntil: 'load' });
     const figures = await page.evaluate(() => new Promise((resolve) => {
