@@ -207,6 +207,6 @@ await browser.close();
 const format = (v) => (typeof v === 'number' ? v.toFixed(3) : String(v));
 console.log(`${'figure'.padEnd(72)} ${'page'.padStart(10)} ${'floor'.padStart(10)}  ${'unit'.padEnd(11)} ${'ratio'.padStart(6)}  ${'target'.padEnd(10)} verdict`);
 for (const r of rows) {
-    const ratioText = r.floor ? (r.game / r.floor).toFixed(2) : '';
+    const ratioText = typeof r.floor === 'number' && r.floor ? (r.game / r.floor).toFixed(2) : '';
     console.log(`${r.figure.padEnd(72)} ${format(r.game).padStart(10)} ${format(r.floor).padStart(10)}  ${r.unit.padEnd(11)} ${ratioText.padStart(6)}  ${r.target.padEnd(10)} ${r.verdict}`);
 }
