@@ -80,8 +80,15 @@ test.describe('the policy', () => {
     });
 });
 
-test('installable: the manifest, its icons made from the fly, and a favicon', async ({ page, request }) => {
+test('installable: the manifest, its icons made from the fly, and a favicon', async ({ page, context, request }) => {
     await openGame(page);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    // Chromium's own verdict, and its reading of the manifest; a test's
+    // context is a private window's, which installs nothing.
+    const cdp = await context.newCDPSession(page);
+    const errors = (await cdp.send('Page.getInstallabilityErrors')).installabilityErrors;
+    expect(errors.map((e) => e.errorId).filter((id) => id !== 'in-incognito')).toEqual([]);
+    expect((await cdp.send('Page.getAppManifest')).errors).toEqual([]);
     const manifest = await (await request.get('manifest.webmanifest')).json();
     const description = 'Click the fly before it jumps away';
     expect(manifest).toMatchObject({ id: './', name: 'Thok the fly', description, display: 'standalone', background_color: '#ffffff' });
