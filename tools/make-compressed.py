@@ -4,7 +4,8 @@
 its copies as a host sends them: make-compressed.py SITE makes NAME.br
 (Brotli) and NAME.gz (gzip, with no name or time in it). The pictures and
 faces are compressed already. Every file of the site is left readable by
-all and run by none (0644), whatever the builder's umask."""
+all and run by none (0644), and its folder open to all (0755), whatever the
+builder's umask."""
 
 import brotli
 import gzip
@@ -12,6 +13,7 @@ import pathlib
 import sys
 
 site = pathlib.Path(sys.argv[1])
+site.chmod(0o755)
 for path in sorted(site.iterdir()):
     if path.suffix in (".br", ".gz") or not path.is_file():
         continue

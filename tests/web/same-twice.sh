@@ -26,7 +26,7 @@ copy "$work/second/tree/of/thok"
 one="$work/one/build/site"
 two="$work/second/b/site"
 listing() {
-    (cd "$1" && find . -type f -printf '%P %m\n' | LC_ALL=C sort)
+    (cd "$1" && find . -printf '%P %y %m\n' | LC_ALL=C sort)
 }
 if [ "$(listing "$one")" = "$(listing "$two")" ] && diff -r "$one" "$two" >/dev/null; then
     echo "The site built twice is the same: $(find "$one" -type f | wc -l) files, modes and bytes"
@@ -34,5 +34,5 @@ if [ "$(listing "$one")" = "$(listing "$two")" ] && diff -r "$one" "$two" >/dev/
 fi
 echo "The site built twice differs:" >&2
 diff <(listing "$one") <(listing "$two") >&2 || true
-diffoscope --no-progress "$one" "$two" >&2 || true
+diffoscope --no-progress --exclude-directory-metadata=yes "$one" "$two" >&2 || true
 exit 1
