@@ -7,9 +7,11 @@ serve.py SITE [PORT] (8000 by default; 0 for one the system picks).
   keeps the connection open for the next.
 - The compressed copy the build made beside it (NAME.br, NAME.gz) where the
   browser takes that encoding, Brotli first.
-- Cache-Control: no-cache: a browser asks again each time whether a file
-  changed (no file is named after its contents, so none can be kept
-  unasked); the service worker keeps the site for offline play.
+- Cache-Control: a file named after its contents (NAME.HASH.EXT) kept for
+  a year and never asked for again (immutable): a new build of it is a new
+  name. Every other file no-cache: a browser asks each time whether it
+  changed, and an unchanged one is not sent again (ETag). The service worker
+  keeps the site for offline play.
 - The headers a <meta> element cannot set: frame-ancestors (no other site
   frames the game), X-Content-Type-Options: nosniff, and no referrer.
 Only GET and HEAD, only files of SITE."""
@@ -18,6 +20,7 @@ import email.utils
 import hashlib
 import http.server
 import pathlib
+import re
 import sys
 import urllib.parse
 
@@ -35,8 +38,8 @@ TYPES = {
     ".txt": "text/plain; charset=utf-8",
 }
 ENCODINGS = (("br", ".br"), ("gzip", ".gz"))
+HASHED = re.compile(r"\.[0-9a-f]{10}\.[a-z0-9]+$")
 HEADERS = {
-    "Cache-Control": "no-cache",
     "Content-Security-Policy": "frame-ancestors 'none'",
     "X-Content-Type-Options": "nosniff",
     "Referrer-Policy": "no-referrer",
@@ -73,9 +76,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 break
         data = sent.read_bytes()
         tag = '"' + hashlib.sha256(data).hexdigest()[:20] + '"'
+        lifetime = "public, max-age=31536000, immutable" if HASHED.search(wanted.name) else "no-cache"
         if self.headers.get("If-None-Match") == tag:
             self.send_response(304)
             self.send_header("ETag", tag)
+            self.send_header("Cache-Control", lifetime)
             for header, value in HEADERS.items():
                 self.send_header(header, value)
             self.send_header("Content-Length", "0")
@@ -87,6 +92,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("ETag", tag)
         self.send_header("Last-Modified", email.utils.formatdate(wanted.stat().st_mtime, usegmt=True))
         self.send_header("Vary", "Accept-Encoding")
+        self.send_header("Cache-Control", lifetime)
         if encoding:
             self.send_header("Content-Encoding", encoding)
         for header, value in HEADERS.items():

@@ -171,13 +171,21 @@ test('Firefox shows the opening page as the desktop does', async () => {
     }
 });
 
+// The name a file of the build has on the site: STEM.HASH.SUFFIX.
+function built(stem, suffix) {
+    const names = fs.readdirSync(process.env.THOK_WEB_SITE).filter((name) => name.startsWith(`${stem}.`)
+        && name.endsWith(suffix) && /^[0-9a-f]{10}$/.test(name.slice(stem.length + 1, -suffix.length)));
+    expect(names, `${stem}.HASH${suffix}`).toHaveLength(1);
+    return names[0];
+}
+
 // As any static host should serve the site: compressed where the browser
 // takes it, asked again each time, never framed by another site, its types
 // never guessed.
 test('served as a static host should', async ({ request }) => {
     const site = process.env.THOK_WEB_SITE;
     for (const [encoding, suffix] of [['br', '.br'], ['gzip', '.gz'], ['identity', '']]) {
-        for (const name of ['index.html', 'thok.wasm', 'page.js']) {
+        for (const name of ['index.html', built('thok', '.wasm'), built('page', '.js')]) {
             const response = await request.fetch(name, { headers: { 'Accept-Encoding': encoding } });
             expect(response.status()).toBe(200);
             const headers = response.headers();
@@ -191,12 +199,20 @@ test('served as a static host should', async ({ request }) => {
     const page = (await request.get('./')).headers();
     expect(page['content-type']).toBe('text/html; charset=utf-8');
     expect(page['cache-control']).toBe('no-cache');
+    expect((await request.get('favicon.png')).headers()['cache-control']).toBe('no-cache');
+    // What is named after its contents is kept for good; the page names each so.
+    const markup = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
+    for (const [stem, suffix] of [['thok', '.wasm'], ['thok', '.js'], ['page', '.js'], ['page', '.css'], ['ThokSans-Bold', '.woff2']]) {
+        const name = built(stem, suffix);
+        expect(markup).toContain(`"${name}"`);
+        expect((await request.get(name)).headers()['cache-control'], name).toBe('public, max-age=31536000, immutable');
+    }
     expect(page['content-security-policy']).toBe("frame-ancestors 'none'");
     expect(page['x-content-type-options']).toBe('nosniff');
-    expect((await request.get('thok.wasm')).headers()['content-type']).toBe('application/wasm');
+    expect((await request.get(built('thok', '.wasm'))).headers()['content-type']).toBe('application/wasm');
     // Asked again, an unchanged file is not sent again.
-    const tag = (await request.get('page.css')).headers().etag;
-    expect((await request.get('page.css', { headers: { 'If-None-Match': tag } })).status()).toBe(304);
+    const tag = (await request.get('manifest.webmanifest')).headers().etag;
+    expect((await request.get('manifest.webmanifest', { headers: { 'If-None-Match': tag } })).status()).toBe(304);
     // Nothing outside the site.
     expect((await request.get('../../README.md')).status()).toBe(404);
     expect((await request.get('%2e%2e/%2e%2e/README.md')).status()).toBe(404);
@@ -219,7 +235,8 @@ test('the licences, the source, and the faces renamed', async ({ page, request }
     const cmake = fs.readFileSync(path.join(root, 'CMakeLists.txt'), 'utf8');
     expect(source).toContain(`released ${cmake.match(/THOK_RELEASE_DATE (\S+)\)/)[1]}`);
     expect(source).toMatch(/source[^.]* is at https:\/\//);
-    for (const file of ['LICENSE.txt', 'GPL-2.txt', 'FONTS-LICENCE.txt', 'ThokSans-Bold.woff2', 'ThokSansNarrow-Regular.woff2'])
+    const faces = [built('ThokSans-Bold', '.woff2'), built('ThokSansNarrow-Regular', '.woff2')];
+    for (const file of ['LICENSE.txt', 'GPL-2.txt', 'FONTS-LICENCE.txt', ...faces])
         expect(source).toContain(file);
     await openGame(page);
     const families = await page.evaluate(() => [...document.fonts].map((face) => face.family.replace(/"/g, '')).sort());
@@ -229,7 +246,7 @@ test('the licences, the source, and the faces renamed', async ({ page, request }
 import json, sys
 from fontTools.ttLib import TTFont
 print(json.dumps({f: {r.nameID: str(r) for r in TTFont(f)["name"].names if r.nameID in (1, 3, 4, 6, 16, 17, 21)} for f in sys.argv[1:]}))
-`, ...['ThokSans-Bold.woff2', 'ThokSansNarrow-Regular.woff2'].map((f) => path.join(site, f))], { encoding: 'utf8' }));
+`, ...faces.map((f) => path.join(site, f))], { encoding: 'utf8' }));
     for (const [file, ids] of Object.entries(names)) {
         expect(Object.keys(ids).sort(), file).toEqual(['1', '3', '4', '6']);
         for (const text of Object.values(ids))
