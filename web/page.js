@@ -204,6 +204,8 @@
     // between two, so that each picture's pixel is one of the screen's.
     const frame = document.getElementById('window');
     function fit() {
+        if (!form.offsetWidth)
+            return;
         const scale = Math.min(1, stage.clientWidth / form.offsetWidth);
         form.style.transform = scale < 1 ? `scale(${scale})` : '';
         frame.style.left = frame.style.top = '';
@@ -224,7 +226,6 @@
         report.style.top = `${Math.max(0, Math.min(top, innerHeight - report.offsetHeight))}px`;
     }
     addEventListener('resize', fit);
-    fit();
 
     // The module (thok.js, run before this script) loads the rules; their
     // opening runs, and then the play area shows, with the desktop's first
@@ -233,6 +234,7 @@
         game = module;
         game._thokLoad();
         document.documentElement.dataset.ready = '';
+        fit();
         const [first] = focusable();
         if (first)
             first.focus();

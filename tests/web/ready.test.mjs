@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A cold start over a slow network: nothing of the game shows before its
 // opening has run, so that every press a player makes on it counts.
-import { expect, rectOf, test } from './rig.mjs';
+import { desktop, expect, test } from './rig.mjs';
 
 // A slow mobile network, as the browser's own tools emulate it.
 async function throttle(page, context) {
@@ -20,7 +20,7 @@ async function watchFrames(page) {
             const form = document.getElementById('ThokForm');
             if (form) {
                 ++window.thokFrames.frames;
-                if (getComputedStyle(form).visibility === 'visible' && !document.documentElement.hasAttribute('data-ready'))
+                if (form.checkVisibility({ visibilityProperty: true }) && !document.documentElement.hasAttribute('data-ready'))
                     ++window.thokFrames.early;
             }
             requestAnimationFrame(look);
@@ -45,11 +45,14 @@ test.describe('a cold start over a slow network', () => {
     test('presses while it loads leave the page in step with the game', async ({ page, context }) => {
         await throttle(page, context);
         await page.goto('./', { waitUntil: 'commit' });
-        await page.waitForSelector('#EasyOption', { state: 'attached', timeout: 30_000 });
-        // Where Easy will show, pressed again and again until the game is ready.
-        const r = await rectOf(page, 'EasyOption');
+        await page.waitForSelector('#stage', { state: 'attached', timeout: 30_000 });
+        await page.waitForFunction(() => document.getElementById('stage').getBoundingClientRect().width > 0);
+        // Where Easy will show, as the desktop lays it out, pressed again and
+        // again until the game is ready.
+        const [x, y, width, height] = desktop(1).items.EasyOption;
+        const r = { x, y, width, height };
         const form = await page.evaluate(() => {
-            const box = document.getElementById('ThokForm').getBoundingClientRect();
+            const box = document.getElementById('stage').getBoundingClientRect();
             return { x: box.x, y: box.y };
         });
         let presses = 0;
