@@ -2,6 +2,7 @@
 // The site as a whole: installable, offline after one visit, keeping nothing,
 // asking nothing of any other origin, and shown by Firefox as by Chromium.
 import { execFileSync } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -65,9 +66,16 @@ test.describe('the policy', () => {
         expect(policy).toContain("script-src 'self' 'wasm-unsafe-eval'");
         expect(policy).not.toContain('unsafe-inline');
         expect(await page.locator('script:not([src])').count()).toBe(0);
-        // Nor inline styles: the markup as served holds none.
+        // One inline style, the page's own sheet, allowed by its hash alone;
+        // no style attribute in the markup as served.
         const markup = fs.readFileSync(path.join(process.env.THOK_WEB_SITE, 'index.html'), 'utf8');
-        expect(markup).not.toMatch(/<style|\sstyle=/);
+        expect(markup).not.toMatch(/\sstyle=/);
+        const sheets = [...markup.matchAll(/<style>([^<]*)<\/style>/g)].map((m) => m[1]);
+        expect(sheets).toHaveLength(1);
+        const digest = crypto.createHash('sha256').update(sheets[0]).digest('base64');
+        expect(policy).toContain(`style-src 'self' 'sha256-${digest}';`);
+        expect(await page.evaluate(() => document.styleSheets.length)).toBe(1);
+        expect(await page.evaluate(() => document.styleSheets[0].cssRules.length)).toBeGreaterThan(20);
         // The policy holds: a script from elsewhere is refused, and says so.
         const refused = await page.evaluate(() => new Promise((resolve) => {
             document.addEventListener('securitypolicyviolation', (event) => resolve(event.violatedDirective), { once: true });
@@ -202,7 +210,7 @@ test('served as a static host should', async ({ request }) => {
     expect((await request.get('favicon.png')).headers()['cache-control']).toBe('no-cache');
     // What is named after its contents is kept for good; the page names each so.
     const markup = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
-    for (const [stem, suffix] of [['thok', '.wasm'], ['thok', '.js'], ['page', '.js'], ['page', '.css'], ['ThokSans-Bold', '.woff2']]) {
+    for (const [stem, suffix] of [['thok', '.wasm'], ['thok', '.js'], ['page', '.js'], ['ThokSans-Bold', '.woff2']]) {
         const name = built(stem, suffix);
         expect(markup).toContain(`"${name}"`);
         expect((await request.get(name)).headers()['cache-control'], name).toBe('public, max-age=31536000, immutable');
