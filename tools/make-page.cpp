@@ -387,11 +387,6 @@ int main(int argc, char **argv)
             family = pageFamily(*look.font);
             characters.insert(text.begin(), text.end());
         }
-        // The faces arrive with the style sheet, not after it.
-        std::string preloads;
-        for (const auto &[face, unused] : drawn)
-            preloads += "<link rel=\"preload\" href=\"" + face
-                + ".woff2\" as=\"font\" type=\"font/woff2\" crossorigin>\n";
 
         std::string items;
         for (const Layout::Geometry *geometry : pageOrder())
@@ -400,7 +395,6 @@ int main(int argc, char **argv)
         replace(page, "@CAPTION@", escaped(Layout::caption));
         replace(page, "@DESCRIPTION@", escaped(description));
         replace(page, "@THEME@", pageColour);
-        replace(page, "@PRELOADS@", preloads);
         replace(page, "@INTERVAL@", std::to_string(Layout::timerStartInterval));
         replace(page, "@ITEMS@", items);
         writeFile(out + "/index.html", page);

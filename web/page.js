@@ -5,8 +5,15 @@
 // game asks of its window. Every place, size and caption is the page's
 // markup, made from the window's layout. The play area shows once the
 // game's opening has run, as a window shows once it has loaded: whatever a
-// player sees takes their press.
-(() => {
+// player sees takes their press. The module and this script arrive with the
+// page, and run once its first frame (the title bar) is painted, which they
+// need not hold back.
+// The faces are fetched from here, not preloaded by the page's markup: a
+// browser holds the first paint back for a preloaded face, and the title
+// bar needs none of them.
+for (const face of document.fonts)
+    face.load();
+requestAnimationFrame(() => setTimeout(() => {
     const form = document.getElementById('ThokForm');
     const stage = document.getElementById('stage');
     const ended = document.getElementById('ended');
@@ -227,10 +234,10 @@
     }
     addEventListener('resize', fit);
 
-    // The module (thok.js, run before this script) loads the rules; their
-    // opening runs, and then the play area shows, with the desktop's first
+    // The module (thok.js, run before this script) loads the rules and the
+    // faces arrive; the opening runs, and then the play area shows in them, with the desktop's first
     // focus: the first item in tab order that shows.
-    thokModule({ page }).then((module) => {
+    Promise.all([thokModule({ page }), document.fonts.ready]).then(([module]) => {
         game = module;
         game._thokLoad();
         document.documentElement.dataset.ready = '';
@@ -243,4 +250,4 @@
     // The worker keeps the site once the page has all it needs.
     if ('serviceWorker' in navigator)
         addEventListener('load', () => navigator.serviceWorker.register('sw.js'));
-})();
+}));
