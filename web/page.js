@@ -3,8 +3,16 @@
 // The game's window as a web page. The rules are the game module's: this
 // script forwards the page's events to its handlers and carries out what the
 // game asks of its window. Every place, size and caption is the page's
-// markup, made from the window's layout. It starts after the first paint,
-// which it need not hold back: the markup shows the opening page whole.
+// markup, made from the window's layout. The play area shows once the
+// game's opening has run, as a window shows once it has loaded: whatever a
+// player sees takes their press. The module and this script arrive with the
+// page, and run once its first frame (the title bar) is painted, which they
+// need not hold back.
+// The faces are fetched from here, not preloaded by the page's markup: a
+// browser holds the first paint back for a preloaded face, and the title
+// bar needs none of them.
+for (const face of document.fonts)
+    face.load();
 requestAnimationFrame(() => setTimeout(() => {
     const form = document.getElementById('ThokForm');
     const stage = document.getElementById('stage');
@@ -57,7 +65,7 @@ requestAnimationFrame(() => setTimeout(() => {
     function end() {
         timer.stop();
         over = true;
-        stage.hidden = true;
+        form.hidden = true;
         ended.hidden = false;
         document.getElementById('again').focus();
     }
@@ -109,6 +117,7 @@ requestAnimationFrame(() => setTimeout(() => {
             over = true;
             document.getElementById('message').textContent = message;
             report.showModal();
+            placeReport();
         },
     };
 
@@ -196,31 +205,49 @@ requestAnimationFrame(() => setTimeout(() => {
     report.addEventListener('close', end);
     document.getElementById('again').addEventListener('click', () => location.reload());
 
-    // Whole where the screen is large enough, scaled down as a whole, its
-    // shape kept, where it is not.
+    // The style sheet sizes the stage to the screen, the play area's shape
+    // kept; the play area is scaled down whole to it where it is smaller.
+    // The window is moved back to whole pixels where centring leaves it
+    // between two, so that each picture's pixel is one of the screen's.
+    const frame = document.getElementById('window');
     function fit() {
-        const scale = Math.min(1, innerWidth / form.offsetWidth, innerHeight / form.offsetHeight);
+        if (!form.offsetWidth)
+            return;
+        const scale = Math.min(1, stage.clientWidth / form.offsetWidth);
         form.style.transform = scale < 1 ? `scale(${scale})` : '';
-        stage.style.width = `${form.offsetWidth * scale}px`;
-        stage.style.height = `${form.offsetHeight * scale}px`;
+        frame.style.left = frame.style.top = '';
+        const box = frame.getBoundingClientRect();
+        frame.style.left = `${Math.floor(box.x) - box.x}px`;
+        frame.style.top = `${Math.floor(box.y) - box.y}px`;
+        if (report.open)
+            placeReport();
+    }
+
+    // The report over the middle of the play area, as a message box over
+    // its window, and whole on the screen.
+    function placeReport() {
+        const box = stage.getBoundingClientRect();
+        const left = box.left + (box.width - report.offsetWidth) / 2;
+        const top = box.top + (box.height - report.offsetHeight) / 2;
+        report.style.left = `${Math.max(0, Math.min(left, innerWidth - report.offsetWidth))}px`;
+        report.style.top = `${Math.max(0, Math.min(top, innerHeight - report.offsetHeight))}px`;
     }
     addEventListener('resize', fit);
-    fit();
 
-    // The first focus is the desktop's: the first item in tab order that shows.
-    const [first] = focusable();
-    if (first)
-        first.focus();
-
-    const script = document.createElement('script');
-    script.src = 'thok.js';
-    script.addEventListener('load', () => thokModule({ page }).then((module) => {
+    // The module (thok.js, run before this script) loads the rules and the
+    // faces arrive; the opening runs, and then the play area shows in them, with the desktop's first
+    // focus: the first item in tab order that shows.
+    Promise.all([thokModule({ page }), document.fonts.ready]).then(([module]) => {
         game = module;
         game._thokLoad();
         document.documentElement.dataset.ready = '';
-    }));
-    document.head.append(script);
+        fit();
+        const [first] = focusable();
+        if (first)
+            first.focus();
+    });
 
+    // The worker keeps the site once the page has all it needs.
     if ('serviceWorker' in navigator)
-        navigator.serviceWorker.register('sw.js');
+        addEventListener('load', () => navigator.serviceWorker.register('sw.js'));
 }));

@@ -51,18 +51,47 @@ async function coldLoad(url, folder) {
     return { bytes: bytes(byPage), files: byPage.size, allBytes: bytes(byAll), allFiles: byAll.size };
 }
 
-async function firstPaint(url) {
-    const context = await browser.newContext();
+// Lighthouse's two presets, as the browser's own tools emulate them: the
+// screen, the network's round trip and throughput, and the processor slowed.
+const presets = [
+    { name: 'desktop', viewport: { width: 1350, height: 940 }, deviceScaleFactor: 1, isMobile: false,
+      latency: 40, throughput: 10240 * 1024 / 8, cpu: 1 },
+    { name: 'mobile', viewport: { width: 412, height: 823 }, deviceScaleFactor: 1.75, isMobile: true,
+      latency: 150, throughput: 1638.4 * 1024 / 8, cpu: 4 },
+];
+
+// One cold start in a fresh context: the first contentful paint, the load
+// event, and for the game the moment it is ready (its opening run and the
+// play area shown), all from the navigation's start.
+async function coldStart(url, preset) {
+    const context = await browser.newContext({ viewport: preset.viewport, deviceScaleFactor: preset.deviceScaleFactor,
+        isMobile: preset.isMobile, hasTouch: preset.isMobile });
     const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: preset.latency,
+        downloadThroughput: preset.throughput, uploadThroughput: preset.throughput });
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: preset.cpu });
+    // Watched from the document itself: the root element is not there yet.
+    await page.addInitScript(() => {
+        new MutationObserver(() => {
+            if (document.documentElement?.hasAttribute('data-ready') && !window.thokReadyAt)
+                window.thokReadyAt = performance.now();
+        }).observe(document, { attributes: true, attributeFilter: ['data-ready'], subtree: true });
+    });
     await page.goto(url, { waitUntil: 'load' });
-    const fcp = await page.evaluate(() => new Promise((resolve) => {
-        const entry = performance.getEntriesByName('first-contentful-paint')[0];
-        if (entry)
-            return resolve(entry.startTime);
-        new PerformanceObserver((list) => resolve(list.getEntries()[0].startTime)).observe({ type: 'paint', buffered: true });
+    const figures = await page.evaluate(() => new Promise((resolve) => {
+        const done = () => {
+            const paint = performance.getEntriesByName('first-contentful-paint')[0];
+            const load = performance.getEntriesByType('navigation')[0].loadEventEnd;
+            if (!paint || !load || (document.getElementById('ThokForm') && !window.thokReadyAt))
+                return setTimeout(done, 20);
+            resolve({ paint: paint.startTime, load, ready: window.thokReadyAt || load });
+        };
+        done();
     }));
     await context.close();
-    return fcp;
+    return figures;
 }
 
 // Tasks on the main thread of the page's own renderer over a while, from
@@ -111,8 +140,10 @@ async function opened(url) {
 }
 
 // Bytes.
-const siteFiles = fs.readdirSync(siteFolder);
-const floorFiles = fs.readdirSync(floorFolder);
+// The files a browser takes: not the notices, nor the compressed copies.
+const taken = (folder) => fs.readdirSync(folder).filter((name) => !/\.(txt|br|gz)$/.test(name));
+const siteFiles = taken(siteFolder);
+const floorFiles = taken(floorFolder);
 const siteBytes = siteFiles.reduce((sum, name) => sum + compressed(path.join(siteFolder, name)), 0);
 const floorBytes = floorFiles.reduce((sum, name) => sum + compressed(path.join(floorFolder, name)), 0);
 const siteLoad = await coldLoad(siteUrl, siteFolder);
@@ -121,27 +152,31 @@ row(`whole site, gzip -9 of each file (${siteFiles.length} and ${floorFiles.leng
 row(`a cold load, gzip -9 of each file asked for (${siteLoad.files} and ${floorLoad.files})`, siteLoad.bytes / 1024, floorLoad.bytes / 1024, 'KiB');
 row(`  with the service worker's keeping the site (${siteLoad.allFiles} and ${floorLoad.allFiles} files)`, siteLoad.allBytes / 1024, floorLoad.allBytes / 1024, 'KiB');
 
-// First contentful paint, cold starts interleaved.
-// A round of each, not counted, first: the browser's first navigation
-// pays for its own start. Then each goes first every other round.
-const sitePaints = [];
-const floorPaints = [];
-await firstPaint(siteUrl);
-await firstPaint(floorUrl);
-for (let i = 0; i < starts; ++i) {
-    if (i % 2) {
-        floorPaints.push(await firstPaint(floorUrl));
-        sitePaints.push(await firstPaint(siteUrl));
-    } else {
-        sitePaints.push(await firstPaint(siteUrl));
-        floorPaints.push(await firstPaint(floorUrl));
-    }
-}
-const ratio = median(sitePaints) / median(floorPaints);
-row(`navigation to first contentful paint, median of ${starts} cold starts`, median(sitePaints), median(floorPaints), 'ms', '<= 1.2x', ratio <= 1.2 ? 'meets' : 'misses');
+// Cold starts interleaved, on each preset: a round of each first, not
+// counted (the browser's first navigation pays for its own start), then
+// each going first every other round.
 const quartile = (values, q) => [...values].sort((a, b) => a - b)[Math.round(q * (values.length - 1))];
-row('  its first quartile', quartile(sitePaints, 0.25), quartile(floorPaints, 0.25), 'ms');
-row('  its third quartile', quartile(sitePaints, 0.75), quartile(floorPaints, 0.75), 'ms');
+for (const preset of presets) {
+    const site = [];
+    const floor = [];
+    await coldStart(siteUrl, preset);
+    await coldStart(floorUrl, preset);
+    for (let i = 0; i < starts; ++i) {
+        const order = i % 2 ? [[floorUrl, floor], [siteUrl, site]] : [[siteUrl, site], [floorUrl, floor]];
+        for (const [url, into] of order)
+            into.push(await coldStart(url, preset));
+    }
+    const of = (list, key) => list.map((start) => start[key]);
+    const paint = median(of(site, 'paint')) / median(of(floor, 'paint'));
+    row(`${preset.name}: first contentful paint, median of ${starts} cold starts`, median(of(site, 'paint')),
+        median(of(floor, 'paint')), 'ms', '<= 1.2x', paint <= 1.2 ? 'meets' : 'misses');
+    row('  its first and third quartiles', `${quartile(of(site, 'paint'), 0.25)}, ${quartile(of(site, 'paint'), 0.75)}`,
+        `${quartile(of(floor, 'paint'), 0.25)}, ${quartile(of(floor, 'paint'), 0.75)}`, 'ms');
+    const ready = median(of(site, 'ready')) / median(of(floor, 'load'));
+    row(`${preset.name}: the game ready (the floor: its load event), median`, median(of(site, 'ready')),
+        median(of(floor, 'load')), 'ms', '<= 1.5x', ready <= 1.5 ? 'meets' : 'misses');
+    row('  the page\'s own load event, median', median(of(site, 'load')), median(of(floor, 'load')), 'ms');
+}
 
 // Idle: nothing moves, so nothing should run. One page open at a time.
 const idleSeconds = quick ? 5 : 10;
@@ -172,6 +207,6 @@ await browser.close();
 const format = (v) => (typeof v === 'number' ? v.toFixed(3) : String(v));
 console.log(`${'figure'.padEnd(72)} ${'page'.padStart(10)} ${'floor'.padStart(10)}  ${'unit'.padEnd(11)} ${'ratio'.padStart(6)}  ${'target'.padEnd(10)} verdict`);
 for (const r of rows) {
-    const ratioText = r.floor ? (r.game / r.floor).toFixed(2) : '';
+    const ratioText = typeof r.floor === 'number' && r.floor ? (r.game / r.floor).toFixed(2) : '';
     console.log(`${r.figure.padEnd(72)} ${format(r.game).padStart(10)} ${format(r.floor).padStart(10)}  ${r.unit.padEnd(11)} ${ratioText.padStart(6)}  ${r.target.padEnd(10)} ${r.verdict}`);
 }

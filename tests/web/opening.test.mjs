@@ -2,7 +2,7 @@
 // The page as it opens, held against the desktop window drawn offscreen.
 import fs from 'node:fs';
 import path from 'node:path';
-import { area, captionOffsets, desktop, expect, grabArea, keep, openGame, placeFly, rectOf, root, sameAt, test } from './rig.mjs';
+import { area, captionOffsets, clickAt, desktop, expect, grabArea, keep, openGame, placeFly, rectOf, root, sameAt, test } from './rig.mjs';
 
 test('title and play area', async ({ page }) => {
     await openGame(page);
@@ -84,7 +84,7 @@ test('roles, names and descriptions as on the desktop', async ({ page }) => {
         return [score.closest('[aria-live]'), score.getAttribute('role')];
     });
     expect(live).toEqual([null, null]);
-    await page.mouse.click(10, 430);
+    await clickAt(page, [10, 430]);
     expect(await page.locator('#ThokForm').ariaSnapshot()).toContain('paragraph: "40"');
 });
 

@@ -139,16 +139,18 @@ test('the overflow report, with nothing counting behind it', async ({ page }) =>
     const report = page.locator('dialog#report');
     await expect(report).toBeVisible();
     await expect(report).toContainText('Overflow: the score has gone past the range it can hold, -32768 to 32767. The game ends.');
+    // The message is the dialog's description, read with it.
+    await expect(report).toHaveAccessibleDescription('Overflow: the score has gone past the range it can hold, -32768 to 32767. The game ends.');
     expect(await page.evaluate(() => document.getElementById('report').matches(':modal'))).toBe(true);
     keep('overflow.png', await page.screenshot());
     // Neither a jump, nor a press on the bare area, on the fly or on End counts now.
     const place = await flyPlace(page);
     await page.clock.runFor(5000);
     expect(await flyPlace(page)).toEqual(place);
-    await page.mouse.click(10, 430);
+    await clickAt(page, [10, 430]);
     const [x, y] = place;
-    await page.mouse.click(x + 15, y + 16);
-    await page.mouse.click(450, 392);
+    await clickAt(page, [x + 15, y + 16]);
+    await clickAt(page, [450, 392]);
     await page.keyboard.press('Tab');
     expect(await score(page)).toBe(-32760);
     await expect(page.locator('#ended')).toBeHidden();
@@ -156,4 +158,6 @@ test('the overflow report, with nothing counting behind it', async ({ page }) =>
     await page.getByRole('button', { name: 'OK' }).click();
     await expect(report).toBeHidden();
     await expect(page.locator('#ended')).toBeVisible();
+    // The ended view is the page's main part now.
+    await expect(page.getByRole('main', { name: 'The game has ended.' })).toBeVisible();
 });

@@ -2,10 +2,11 @@
 // The site as a whole: installable, offline after one visit, keeping nothing,
 // asking nothing of any other origin, and shown by Firefox as by Chromium.
 import { execFileSync } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { captionOffsets, clickAt, clickItem, desktop, expect, keep, openGame, placeFly, score, test } from './rig.mjs';
+import { captionOffsets, clickAt, clickItem, desktop, expect, keep, openGame, placeFly, root, score, test } from './rig.mjs';
 import { decodePng } from './png.mjs';
 
 test('a second load with the network off plays', async ({ page, context }) => {
@@ -47,7 +48,11 @@ test('nothing kept but the page\'s own files', async ({ page }) => {
         };
     });
     expect({ ...kept, cached: undefined }).toEqual({ cookie: '', local: 0, session: 0, databases: 0, caches: 1, cached: undefined });
-    const site = fs.readdirSync(process.env.THOK_WEB_SITE).filter((name) => name !== 'sw.js');
+    // Every file the page needs, the page itself once; not the notices,
+    // which are read online, nor the copies a host sends compressed.
+    const site = fs.readdirSync(process.env.THOK_WEB_SITE)
+        .filter((name) => !['sw.js', 'index.html'].includes(name) && !/\.(txt|br|gz)$/.test(name));
+    expect(site.length).toBeGreaterThan(10);
     expect(kept.cached.sort()).toEqual(['/', ...site.map((name) => `/${name}`)].sort());
 });
 
@@ -61,9 +66,16 @@ test.describe('the policy', () => {
         expect(policy).toContain("script-src 'self' 'wasm-unsafe-eval'");
         expect(policy).not.toContain('unsafe-inline');
         expect(await page.locator('script:not([src])').count()).toBe(0);
-        // Nor inline styles: the markup as served holds none.
+        // One inline style, the page's own sheet, allowed by its hash alone;
+        // no style attribute in the markup as served.
         const markup = fs.readFileSync(path.join(process.env.THOK_WEB_SITE, 'index.html'), 'utf8');
-        expect(markup).not.toMatch(/<style|\sstyle=/);
+        expect(markup).not.toMatch(/\sstyle=/);
+        const sheets = [...markup.matchAll(/<style>([^<]*)<\/style>/g)].map((m) => m[1]);
+        expect(sheets).toHaveLength(1);
+        const digest = crypto.createHash('sha256').update(sheets[0]).digest('base64');
+        expect(policy).toContain(`style-src 'self' 'sha256-${digest}';`);
+        expect(await page.evaluate(() => document.styleSheets.length)).toBe(1);
+        expect(await page.evaluate(() => document.styleSheets[0].cssRules.length)).toBeGreaterThan(20);
         // The policy holds: a script from elsewhere is refused, and says so.
         const refused = await page.evaluate(() => new Promise((resolve) => {
             document.addEventListener('securitypolicyviolation', (event) => resolve(event.violatedDirective), { once: true });
@@ -76,12 +88,47 @@ test.describe('the policy', () => {
     });
 });
 
-test('installable: the manifest, its icons made from the fly, and a favicon', async ({ page, request }) => {
+test('installable: the manifest, its icons made from the fly, and a favicon', async ({ page, context, request }) => {
     await openGame(page);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    // Chromium's own verdict, and its reading of the manifest; a test's
+    // context is a private window's, which installs nothing.
+    const cdp = await context.newCDPSession(page);
+    const errors = (await cdp.send('Page.getInstallabilityErrors')).installabilityErrors;
+    expect(errors.map((e) => e.errorId).filter((id) => id !== 'in-incognito')).toEqual([]);
+    expect((await cdp.send('Page.getAppManifest')).errors).toEqual([]);
     const manifest = await (await request.get('manifest.webmanifest')).json();
-    expect(manifest).toMatchObject({ name: 'Thok the fly', display: 'standalone', background_color: '#ffffff' });
-    const fly = decodePng(fs.readFileSync(path.join(process.env.THOK_WEB_SITE, 'fly-1x.png')));
-    expect(fly.width).toBeGreaterThan(0);
+    const description = 'Click the fly before it jumps away';
+    expect(manifest).toMatchObject({ id: './', name: 'Thok the fly', description, display: 'standalone', background_color: '#ffffff' });
+    // The browser's bar takes the page's colour, and search engines the game's line.
+    const theme = await page.locator('meta[name=theme-color]').getAttribute('content');
+    expect(manifest.theme_color).toBe(theme);
+    expect(await page.evaluate(() => getComputedStyle(document.body).backgroundColor)).toBe(
+        `rgb(${[1, 3, 5].map((i) => parseInt(theme.slice(i, i + 2), 16)).join(', ')})`);
+    await expect(page.locator('meta[name=description]')).toHaveAttribute('content', description);
+    await expect(page.getByRole('heading', { level: 1 })).toHaveText('Thok the fly');
+    // A system may cut the maskable icon to a circle of four fifths of its
+    // side: the whole fly lies inside it, on a ground that fills the square.
+    expect(manifest.icons).toContainEqual({ src: 'icon-maskable-512.png', sizes: '512x512', type: 'image/png', purpose: 'maskable' });
+    const maskable = decodePng(fs.readFileSync(path.join(process.env.THOK_WEB_SITE, 'icon-maskable-512.png')));
+    expect([maskable.width, maskable.height]).toEqual([512, 512]);
+    let fly = 0;
+    let outside = 0;
+    let clear = 0;
+    for (let y = 0; y < 512; ++y) {
+        for (let x = 0; x < 512; ++x) {
+            const i = (y * 512 + x) * 4;
+            clear += maskable.rgba[i + 3] !== 255;
+            if (maskable.rgba[i] === 255 && maskable.rgba[i + 1] === 255 && maskable.rgba[i + 2] === 255)
+                continue;
+            ++fly;
+            if (Math.hypot(x + 0.5 - 256, y + 0.5 - 256) > 0.4 * 512)
+                ++outside;
+        }
+    }
+    expect(clear, 'pixels not opaque').toBe(0);
+    expect(fly).toBeGreaterThan(512 * 512 / 20);
+    expect(outside, 'pixels of the fly outside the safe circle').toBe(0);
     for (const [size, file] of [[192, 'icon-192.png'], [512, 'icon-512.png']]) {
         expect(manifest.icons).toContainEqual({ src: file, sizes: `${size}x${size}`, type: 'image/png' });
         const icon = decodePng(fs.readFileSync(path.join(process.env.THOK_WEB_SITE, file)));
@@ -94,20 +141,123 @@ test('installable: the manifest, its icons made from the fly, and a favicon', as
     expect((await request.get(favicon)).headers()['content-type']).toBe('image/png');
 });
 
+// The play area out of a picture of the whole page: the white rectangle
+// of its size on the page's darker ground.
+function playArea(shot) {
+    const white = (x, y) => {
+        const i = (y * shot.width + x) * 4;
+        return shot.rgba[i] === 255 && shot.rgba[i + 1] === 255 && shot.rgba[i + 2] === 255;
+    };
+    for (let y = 0; y + 439 <= shot.height; ++y) {
+        for (let x = 0; x + 521 <= shot.width; ++x) {
+            if (white(x, y) && white(x + 520, y) && white(x, y + 438) && white(x + 520, y + 438)
+                && !white(Math.max(0, x - 1), y) && !white(x, Math.max(0, y - 1))) {
+                const rgba = new Uint8Array(521 * 439 * 4);
+                for (let j = 0; j < 439; ++j)
+                    rgba.set(shot.rgba.subarray(((y + j) * shot.width + x) * 4, ((y + j) * shot.width + x + 521) * 4), j * 521 * 4);
+                return { width: 521, height: 439, rgba };
+            }
+        }
+    }
+    throw new Error('no play area in the picture');
+}
+
 test('Firefox shows the opening page as the desktop does', async () => {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'thok-firefox-'));
     const shotPath = path.join(profile, 'opening.png');
     try {
-        execFileSync('/usr/bin/firefox-esr', ['--headless', '--no-remote', '--profile', profile, '--window-size=600,500',
+        execFileSync('/usr/bin/firefox-esr', ['--headless', '--no-remote', '--profile', profile, '--window-size=700,600',
             '--screenshot', shotPath, test.info().project.use.baseURL], { timeout: 60_000, stdio: 'ignore' });
         const bytes = fs.readFileSync(shotPath);
         keep('firefox-opening.png', bytes);
-        const shot = decodePng(bytes);
-        const offsets = captionOffsets(shot, desktop(1), 1);
+        const offsets = captionOffsets(playArea(decodePng(bytes)), desktop(1), 1);
         keep('captions-firefox.json', JSON.stringify(offsets, null, 1));
         for (const { name, off, mine, theirs } of offsets)
             expect(off, `${name}: Firefox ${JSON.stringify(mine)}, desktop ${JSON.stringify(theirs)}`).toBeLessThanOrEqual(2);
     } finally {
         fs.rmSync(profile, { recursive: true, force: true });
+    }
+});
+
+// The name a file of the build has on the site: STEM.HASH.SUFFIX.
+function built(stem, suffix) {
+    const names = fs.readdirSync(process.env.THOK_WEB_SITE).filter((name) => name.startsWith(`${stem}.`)
+        && name.endsWith(suffix) && /^[0-9a-f]{10}$/.test(name.slice(stem.length + 1, -suffix.length)));
+    expect(names, `${stem}.HASH${suffix}`).toHaveLength(1);
+    return names[0];
+}
+
+// As any static host should serve the site: compressed where the browser
+// takes it, asked again each time, never framed by another site, its types
+// never guessed.
+test('served as a static host should', async ({ request }) => {
+    const site = process.env.THOK_WEB_SITE;
+    for (const [encoding, suffix] of [['br', '.br'], ['gzip', '.gz'], ['identity', '']]) {
+        for (const name of ['index.html', built('thok', '.wasm'), built('page', '.js')]) {
+            const response = await request.fetch(name, { headers: { 'Accept-Encoding': encoding } });
+            expect(response.status()).toBe(200);
+            const headers = response.headers();
+            expect(headers['content-encoding'] || 'identity', name).toBe(encoding);
+            expect(Number(headers['content-length'])).toBe(fs.statSync(path.join(site, name + suffix)).size);
+            expect(headers.vary).toBe('Accept-Encoding');
+            // What arrives, once decoded, is the file.
+            expect(Buffer.compare(await response.body(), fs.readFileSync(path.join(site, name)))).toBe(0);
+        }
+    }
+    const page = (await request.get('./')).headers();
+    expect(page['content-type']).toBe('text/html; charset=utf-8');
+    expect(page['cache-control']).toBe('no-cache');
+    expect((await request.get('favicon.png')).headers()['cache-control']).toBe('no-cache');
+    // What is named after its contents is kept for good; the page names each so.
+    const markup = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
+    for (const [stem, suffix] of [['thok', '.wasm'], ['thok', '.js'], ['page', '.js'], ['ThokSans-Bold', '.woff2']]) {
+        const name = built(stem, suffix);
+        expect(markup).toContain(`"${name}"`);
+        expect((await request.get(name)).headers()['cache-control'], name).toBe('public, max-age=31536000, immutable');
+    }
+    expect(page['content-security-policy']).toBe("frame-ancestors 'none'");
+    expect(page['x-content-type-options']).toBe('nosniff');
+    expect((await request.get(built('thok', '.wasm'))).headers()['content-type']).toBe('application/wasm');
+    // Asked again, an unchanged file is not sent again.
+    const tag = (await request.get('manifest.webmanifest')).headers().etag;
+    expect((await request.get('manifest.webmanifest', { headers: { 'If-None-Match': tag } })).status()).toBe(304);
+    // Nothing outside the site.
+    expect((await request.get('../../README.md')).status()).toBe(404);
+    expect((await request.get('%2e%2e/%2e%2e/README.md')).status()).toBe(404);
+});
+
+test('every file readable, none run', () => {
+    const site = process.env.THOK_WEB_SITE;
+    const modes = fs.readdirSync(site).map((name) => [name, (fs.statSync(path.join(site, name)).mode & 0o777).toString(8)]);
+    expect(modes.filter(([, mode]) => mode !== '644')).toEqual([]);
+});
+
+// The game's licence, the faces' and the GPL's texts, and where the source
+// is, all on the site; the faces cut down under names of their own.
+test('the licences, the source, and the faces renamed', async ({ page, request }) => {
+    const site = process.env.THOK_WEB_SITE;
+    expect(Buffer.compare(await (await request.get('LICENSE.txt')).body(), fs.readFileSync(path.join(root, 'LICENSE')))).toBe(0);
+    expect(await (await request.get('GPL-2.txt')).text()).toMatch(/GNU GENERAL PUBLIC LICENSE\s+Version 2, June 1991/);
+    expect(await (await request.get('FONTS-LICENCE.txt')).text()).toContain('GNU General Public License v.2');
+    const source = await (await request.get('SOURCE.txt')).text();
+    const cmake = fs.readFileSync(path.join(root, 'CMakeLists.txt'), 'utf8');
+    expect(source).toContain(`released ${cmake.match(/THOK_RELEASE_DATE (\S+)\)/)[1]}`);
+    expect(source).toMatch(/source[^.]* is at https:\/\//);
+    const faces = [built('ThokSans-Bold', '.woff2'), built('ThokSansNarrow-Regular', '.woff2')];
+    for (const file of ['LICENSE.txt', 'GPL-2.txt', 'FONTS-LICENCE.txt', ...faces])
+        expect(source).toContain(file);
+    await openGame(page);
+    const families = await page.evaluate(() => [...document.fonts].map((face) => face.family.replace(/"/g, '')).sort());
+    expect(families).toEqual(['Thok Sans', 'Thok Sans Narrow']);
+    // Inside each face, every name it gives itself is the page's.
+    const names = JSON.parse(execFileSync('/usr/bin/python3', ['-c', `
+import json, sys
+from fontTools.ttLib import TTFont
+print(json.dumps({f: {r.nameID: str(r) for r in TTFont(f)["name"].names if r.nameID in (1, 3, 4, 6, 16, 17, 21)} for f in sys.argv[1:]}))
+`, ...faces.map((f) => path.join(site, f))], { encoding: 'utf8' }));
+    for (const [file, ids] of Object.entries(names)) {
+        expect(Object.keys(ids).sort(), file).toEqual(['1', '3', '4', '6']);
+        for (const text of Object.values(ids))
+            expect(text, file).toMatch(/^Thok/);
     }
 });

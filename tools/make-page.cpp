@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the web page's generated files from the window's layout, so that the
 // page holds no place, size, font, colour, caption or tooltip of its own:
-//   make-page TEMPLATE.html TEMPLATE.css SITE WORK
+//   make-page TEMPLATE.html TEMPLATE.css SITE WORK DESCRIPTION
 // writes SITE/index.html and SITE/manifest.webmanifest; WORK/items.css, the
 // items' part of the page's style sheet; and for each face the page carries,
-// WORK/faces/FACE.txt with every character drawn in it.
+// WORK/faces/FILE.json with the family it is renamed to and every character
+// drawn in it.
 
 #include "GameWindow.h"
 #include "Layout.h"
@@ -23,6 +24,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -120,10 +123,26 @@ const Layout::Look *lookOf(Item item)
     return nullptr;
 }
 
+// The colour of the page around the play area, and of the browser's own bar
+// where it tints it: a desktop's, distinct from the play area's white.
+constexpr const char *pageColour = "#3c4a5c";
+
+// The page carries its faces cut down to the characters it draws, and a face
+// so changed may not keep the original's name: each takes the family of its
+// stand-in with a name of the game's own in place of the maker's.
+std::string pageFamily(const Layout::Font &font)
+{
+    const std::string_view maker = "Liberation ";
+    std::string family = font.standIn;
+    if (family.starts_with(maker))
+        family = "Thok " + family.substr(maker.size());
+    return family;
+}
+
 // The file a face is packed in: its family without blanks, and its style.
 std::string faceFile(const Layout::Font &font)
 {
-    std::string family = font.standIn;
+    std::string family = pageFamily(font);
     family.erase(std::remove(family.begin(), family.end(), ' '), family.end());
     return family + (font.weight >= 700 ? "-Bold" : "-Regular");
 }
@@ -214,7 +233,9 @@ std::string itemElement(const Layout::Geometry &geometry, const std::string &sco
 
 std::string fontFamilies(const Layout::Font &font)
 {
-    const std::string standIn = std::string("\"") + font.standIn + "\"";
+    std::string standIn = "\"";
+    standIn += pageFamily(font);
+    standIn += '"';
     return font.standInEverywhere ? standIn : standIn + ", \"" + font.face + "\"";
 }
 
@@ -245,7 +266,16 @@ std::string itemRule(const Layout::Geometry &geometry, int stackLevel)
 std::string styles()
 {
     std::ostringstream out;
-    out << "#ThokForm { width: " << px(Layout::clientWidth) << "; height: " << px(Layout::clientHeight)
+    out << "body { background: " << pageColour << " }\n";
+    // The play area whole where the screen holds it, and otherwise scaled
+    // down to the screen's width, or to its height below the title bar, its
+    // shape kept; the page's script scales the items to the size.
+    const std::string width = px(Layout::clientWidth);
+    const std::string shape
+        = std::to_string(Layout::clientWidth) + " / " + std::to_string(Layout::clientHeight);
+    out << "#stage { width: min(" << width << ", 100vw, calc((100dvh - var(--bar)) * " << shape
+        << ")); aspect-ratio: " << shape << " }\n";
+    out << "#ThokForm { width: " << width << "; height: " << px(Layout::clientHeight)
         << "; background: " << rgb(Layout::background) << " }\n";
     // Stacking: the upper layer over the lower, and within each the table's
     // order, first on top.
@@ -302,35 +332,69 @@ void replace(std::string &text, const std::string &mark, const std::string &by)
         text.replace(at, mark.size(), by);
 }
 
-std::string manifest()
+// A JSON string's contents.
+std::string jsonText(std::string_view text)
 {
-    const std::string background = hex(Layout::background);
-    return std::string("{\n  \"name\": \"") + Layout::caption + "\",\n  \"short_name\": \"" + Layout::caption
+    std::string result;
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20) {
+            char escape[7];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            result += escape;
+            continue;
+        }
+        if (c == '"' || c == '\\')
+            result += '\\';
+        result += c;
+    }
+    return result;
+}
+
+std::string manifest(const std::string &description)
+{
+    const std::string caption = jsonText(Layout::caption);
+    return "{\n  \"id\": \"./\",\n  \"name\": \"" + caption + "\",\n  \"short_name\": \"" + caption
+        + "\",\n  \"description\": \"" + jsonText(description)
         + "\",\n  \"start_url\": \".\",\n  \"scope\": \".\",\n  \"display\": \"standalone\",\n"
           "  \"background_color\": \""
-        + background + "\",\n  \"theme_color\": \"" + background
+        + hex(Layout::background) + "\",\n  \"theme_color\": \"" + pageColour
         + "\",\n  \"icons\": [\n"
           "    { \"src\": \"icon-192.png\", \"sizes\": \"192x192\", \"type\": \"image/png\" },\n"
-          "    { \"src\": \"icon-512.png\", \"sizes\": \"512x512\", \"type\": \"image/png\" }\n  ]\n}\n";
+          "    { \"src\": \"icon-512.png\", \"sizes\": \"512x512\", \"type\": \"image/png\" },\n"
+          "    { \"src\": \"icon-maskable-512.png\", \"sizes\": \"512x512\", \"type\": \"image/png\", "
+          "\"purpose\": \"maskable\" }\n  ]\n}\n";
 }
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 5) {
-        std::cerr << "usage: make-page TEMPLATE.html TEMPLATE.css SITE WORK\n";
+    if (argc != 6) {
+        std::cerr << "usage: make-page TEMPLATE.html TEMPLATE.css SITE WORK DESCRIPTION\n";
         return 2;
     }
     try {
         const std::string out = argv[3];
+        const std::string description = argv[5];
         const std::string score = openingScore();
+
+        std::map<std::string, std::pair<std::string, std::set<char>>> drawn;
+        for (const Layout::Look &look : Layout::looks) {
+            if (!look.font)
+                continue;
+            const std::string text = look.item == Item::DisplayLabel ? scoreCharacters() : look.text;
+            auto &[family, characters] = drawn[faceFile(*look.font)];
+            family = pageFamily(*look.font);
+            characters.insert(text.begin(), text.end());
+        }
 
         std::string items;
         for (const Layout::Geometry *geometry : pageOrder())
             items += "    " + itemElement(*geometry, score) + "\n";
         std::string page = readFile(argv[1]);
         replace(page, "@CAPTION@", escaped(Layout::caption));
+        replace(page, "@DESCRIPTION@", escaped(description));
+        replace(page, "@THEME@", pageColour);
         replace(page, "@INTERVAL@", std::to_string(Layout::timerStartInterval));
         replace(page, "@ITEMS@", items);
         writeFile(out + "/index.html", page);
@@ -339,18 +403,14 @@ int main(int argc, char **argv)
         replace(css, "@ITEMS@", styles());
         writeFile(std::string(argv[4]) + "/items.css", css);
 
-        writeFile(out + "/manifest.webmanifest", manifest());
+        writeFile(out + "/manifest.webmanifest", manifest(description));
 
-        std::map<std::string, std::set<char>> drawn;
-        for (const Layout::Look &look : Layout::looks) {
-            if (!look.font)
-                continue;
-            const std::string text = look.item == Item::DisplayLabel ? scoreCharacters() : look.text;
-            drawn[faceFile(*look.font)].insert(text.begin(), text.end());
+        for (const auto &[face, drawing] : drawn) {
+            const auto &[family, characters] = drawing;
+            writeFile(std::string(argv[4]) + "/faces/" + face + ".json",
+                "{ \"family\": \"" + jsonText(family) + "\", \"text\": \""
+                    + jsonText(std::string(characters.begin(), characters.end())) + "\" }\n");
         }
-        for (const auto &[face, characters] : drawn)
-            writeFile(std::string(argv[4]) + "/faces/" + face + ".txt",
-                std::string(characters.begin(), characters.end()));
     } catch (const std::exception &error) {
         std::cerr << error.what() << "\n";
         return 1;
