@@ -238,7 +238,11 @@ test('the licences, the source, and the faces renamed', async ({ page, request }
     const site = process.env.THOK_WEB_SITE;
     expect(Buffer.compare(await (await request.get('LICENSE.txt')).body(), fs.readFileSync(path.join(root, 'LICENSE')))).toBe(0);
     expect(await (await request.get('GPL-2.txt')).text()).toMatch(/GNU GENERAL PUBLIC LICENSE\s+Version 2, June 1991/);
-    expect(await (await request.get('FONTS-LICENCE.txt')).text()).toContain('GNU General Public License v.2');
+    // The narrow face's licence, then the bold face's, whichever release of
+    // the faces this system's package holds.
+    const fontsLicence = await (await request.get('FONTS-LICENCE.txt')).text();
+    expect(fontsLicence).toContain('GNU General Public License v.2');
+    expect(fontsLicence).toContain(fs.readFileSync('/usr/share/doc/fonts-liberation/copyright', 'utf8'));
     const source = await (await request.get('SOURCE.txt')).text();
     const cmake = fs.readFileSync(path.join(root, 'CMakeLists.txt'), 'utf8');
     expect(source).toContain(`released ${cmake.match(/THOK_RELEASE_DATE (\S+)\)/)[1]}`);
