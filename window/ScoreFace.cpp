@@ -30,7 +30,8 @@ bool ScoreFace::load(const QString &path)
         problem = QStringLiteral("not a face");
     else
         return true;
-    std::fprintf(stderr, "thok-the-fly: cannot load the score's face (%s: %s); the score is drawn in another\n",
+    std::fprintf(stderr,
+        "thok-the-fly: cannot load the score's face (%s: %s); the score is drawn in another\n",
         qPrintable(QDir::toNativeSeparators(path)), qPrintable(problem));
     return false;
 }
