@@ -31,7 +31,7 @@ bool ScoreFace::load(const QString &path)
     else
         return true;
     std::fprintf(stderr,
-        "thok-the-fly: cannot load the score's face (%s: %s); the score is drawn in another\n",
+        "thok-the-fly: cannot load the score's face (%s: %s); the score is drawn in another face\n",
         qPrintable(QDir::toNativeSeparators(path)), qPrintable(problem));
     return false;
 }
