@@ -2,6 +2,7 @@
 #include "DesktopIdentity.h"
 #include "DisplayConnection.h"
 #include "Platform.h"
+#include "ScoreFace.h"
 #include "ThokForm.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ int main(int, char **)
     // window is drawn seldom enough to do without it.
     QPixmapCache::setCacheLimit(0);
 
+    ScoreFace::load();
     ThokForm form;
     QObject::connect(&form, &ThokForm::ended, &QCoreApplication::exit);
     form.show();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ThokForm.h"
+#include "WindowRig.h"
 
 #include <QImage>
 
@@ -36,6 +37,7 @@ public:
 private:
     QImage picture(Item item) const;
 
+    bool faceLoaded_ = WindowRig::loadScoreFace();
     // Grabbing a picture of the window changes nothing in it.
     mutable ThokForm form_;
 };

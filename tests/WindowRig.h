@@ -14,6 +14,10 @@ Q_DECLARE_METATYPE(Item)
 // The real window, shown on the offscreen platform, with a few helpers to
 // click it as the player would.
 struct WindowRig {
+    // The score's face, loaded once before the first window, as the game
+    // does at start-up.
+    static bool loadScoreFace();
+
     WindowRig()
     {
         form->show();
@@ -35,6 +39,7 @@ struct WindowRig {
     }
     bool shown(Item item) const { return form->item(item)->isVisible(); }
 
+    bool faceLoaded = loadScoreFace();
     std::unique_ptr<ThokForm> form = std::make_unique<ThokForm>();
     bool ready = false;
 };

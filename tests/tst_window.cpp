@@ -212,7 +212,7 @@ void TestWindow::carriesTheScoresFace()
     // systems not by default), and where the system's stands in, another
     // face or release of it draws the score wider or narrower: the score and
     // its caption are drawn in the game's own copy, everywhere.
-    QFile file(QString::fromLatin1(Layout::builtInNarrowFace));
+    QFile file(QStringLiteral(THOK_NARROW_FACE));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QRawFont carried(file.readAll(), 30);
     QVERIFY(carried.isValid());

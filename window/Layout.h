@@ -99,7 +99,7 @@ static_assert(
 // points Liberation Sans draws a six-character score ("-32768") wider than
 // the score label, while Liberation Sans Narrow fits it with room to spare.
 // The layout's face is as wide where it is installed, so the narrow face is
-// drawn on every platform; the game carries it (builtInNarrowFace).
+// drawn on every platform; the game carries it (narrowFaceFile).
 inline constexpr const char *arialStandIn = "Liberation Sans";
 inline constexpr const char *sansSerifStandIn = "Liberation Sans Narrow";
 
@@ -155,8 +155,9 @@ inline constexpr Item autoSizedLabel = Item::TitleLabel;
 // Picture resources, drawn by tools/make-pictures.cpp.
 inline constexpr const char *flyPicture = ":/pictures/fly.bmp";
 inline constexpr const char *splatPicture = ":/pictures/splat.bmp";
-// Built in: Windows has no narrow face, newer Linux systems not by default.
-inline constexpr const char *builtInNarrowFace = ":/faces/LiberationSansNarrow-Regular.ttf";
+// The score's face, a file that comes with the game (ScoreFace): Windows has
+// no narrow face, newer Linux systems not by default.
+inline constexpr const char *narrowFaceFile = "LiberationSansNarrow-Regular.ttf";
 // What a screen reader calls the pictures, which have no caption.
 inline constexpr const char *flyName = "Fly";
 inline constexpr const char *splatName = "Splat";

@@ -8,7 +8,6 @@
 #include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -100,12 +99,6 @@ ThokForm::ThokForm(QWidget *parent)
         return true;
     }();
     Q_UNUSED(rolesInstalled);
-    // The score's narrow face comes with the game: not every system has
-    // it (Windows never, newer Linux distributions not by default), and a
-    // wider face would cut off the last digit of a long score.
-    static const int narrowFace
-        = QFontDatabase::addApplicationFont(QString::fromLatin1(Layout::builtInNarrowFace));
-    Q_UNUSED(narrowFace);
     setObjectName(QStringLiteral("ThokForm"));
     setWindowTitle(QString::fromLatin1(Layout::caption));
     // No item follows a change of size, so the window keeps its own.

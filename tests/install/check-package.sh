@@ -78,5 +78,25 @@ for section in NAME SYNOPSIS DESCRIPTION 'HOW TO PLAY' 'EXIT STATUS' FILES; do
     grep -qx "$section" "$scratch/page" || fail "the manual page has no $section section"
 done
 
+# The score's face where the game looks for it: the very file the game
+# carries, or, built where fonts-liberation holds that same file, a link to
+# it and a dependency on a release that has it. The link is followed on this
+# machine, whose fonts-liberation the package was built against.
+carried="$here/../../window/faces/LiberationSansNarrow-Regular.ttf"
+face=usr/share/games/thok-the-fly/LiberationSansNarrow-Regular.ttf
+system_face=/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf
+if [ -L "$root/$face" ]; then
+    target="$(realpath -m "/$(dirname "$face")/$(readlink "$root/$face")")"
+    [ "$target" = "$system_face" ] || fail "the face is a link to $target, not to $system_face"
+    cmp -s "$carried" "$system_face" || fail "the face is a link to $system_face, which is not the face the game carries"
+    grep -qF 'fonts-liberation (<< 1:2)' <<<"$depends" || fail "the face is fonts-liberation's, and the package does not ask for a release that has it"
+    mkdir -p "$root/$(dirname "$system_face")"
+    cp "$system_face" "$root/$system_face"
+    echo "the face: a link to fonts-liberation's $system_face"
+else
+    cmp -s "$carried" "$root/$face" || fail "the package holds no copy of the face at /$face"
+    echo "the face: the game's own copy, /$face"
+fi
+
 "$here/starts-offscreen.sh" "$game"
 echo "package is sound: $(basename "$deb")"

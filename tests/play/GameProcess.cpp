@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 #ifndef Q_OS_WIN
 #include <unistd.h>
@@ -76,8 +77,14 @@ GameProcess::GameProcess(const QStringList &arguments, const QProcessEnvironment
     QString game = QStringLiteral(THOK_GAME);
     QStringList launcher;
     if (const QString user = gameUser(); !user.isEmpty()) {
-        game = root.filePath("thok-the-fly");
+        game = root.filePath("game/thok-the-fly");
+        root.mkpath("game");
         QFile::copy(QStringLiteral(THOK_GAME), game);
+        // The score's face goes along, to where the game looks for it.
+        const QString face = QStringLiteral("/" THOK_FACE_FROM_GAME "/LiberationSansNarrow-Regular.ttf");
+        const QString copy = QDir::cleanPath(root.filePath("game") + face);
+        root.mkpath(QFileInfo(copy).path());
+        QFile::copy(QFileInfo(QStringLiteral(THOK_GAME)).path() + face, copy);
         launcher = QStringList { "setpriv", "--reuid=" + user.section(':', 0, 0),
             "--regid=" + user.section(':', 1, 1), "--clear-groups", "--" };
     }

@@ -31,7 +31,7 @@ top="$folder/$(basename "$zip" .zip)"
 [ -d "$top" ] || fail "the zip holds no folder $(basename "$top")"
 cd "$top"
 
-texts="LICENSE LiberationSansNarrow-GPL-2.txt LiberationSansNarrow-License.txt"
+texts="LICENSE LiberationSansNarrow-GPL-2.txt LiberationSansNarrow-License.txt LiberationSansNarrow-Regular.ttf"
 binaries="Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll platforms/qwindows.dll styles/qmodernwindowsstyle.dll thok-the-fly.exe"
 expected="$texts $binaries"
 found="$(find . -type f -printf '%P\n' | LC_ALL=C sort | tr '\n' ' ')"
