@@ -3,3 +3,6 @@
 if(CPACK_GENERATOR STREQUAL "NSIS")
     set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_FILE_NAME}-setup")
 endif()
+# The one time the zip's entries carry, whenever it is made; their DOS
+# times are local ones: cpack runs in UTC (scripts/windows).
+set(ENV{SOURCE_DATE_EPOCH} ${CPACK_THOK_SOURCE_DATE_EPOCH})

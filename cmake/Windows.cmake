@@ -28,13 +28,47 @@ target_sources(thok-the-fly PRIVATE ${rc})
 set_source_files_properties(${rc} TARGET_DIRECTORY thok-the-fly PROPERTIES OBJECT_DEPENDS ${ico})
 add_dependencies(thok-the-fly thok-windows-icon)
 
+# The release date as seconds since 1970, the one time the packages write:
+# built twice, the zip and the installer are the same bytes.
+string(REPLACE "-" ";" date ${THOK_RELEASE_DATE})
+list(GET date 0 year)
+list(GET date 1 month)
+list(GET date 2 day)
+math(EXPR month "${month} + 0")
+math(EXPR day "${day} + 0")
+if(month LESS_EQUAL 2)
+    math(EXPR year "${year} - 1")
+    math(EXPR shifted "${month} + 9")
+else()
+    math(EXPR shifted "${month} - 3")
+endif()
+math(EXPR era "${year} / 400")
+math(EXPR year_of_era "${year} - ${era} * 400")
+math(EXPR day_of_era "${year_of_era} * 365 + ${year_of_era} / 4 - ${year_of_era} / 100
+                      + (153 * ${shifted} + 2) / 5 + ${day} - 1")
+math(EXPR THOK_SOURCE_DATE_EPOCH "(${era} * 146097 + ${day_of_era} - 719468) * 86400")
+
 # Everything in one folder, the way a Windows program is installed, with the
-# game's licence and the licence of the face it carries (window/faces: the
-# Liberation Fonts licence, and the GNU GPL version 2 it refers to).
+# game's licence, the face it loads and the face's licence (window/faces:
+# the Liberation Fonts licence, and the GNU GPL version 2 it refers to), and
+# the notices of everything else in it (below).
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                                WORLD_READ WORLD_EXECUTE)
 install(TARGETS thok-the-fly RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
 install(FILES ${THOK_FACES_DIR}/LICENSE DESTINATION . RENAME LiberationSansNarrow-License.txt)
 install(FILES ${THOK_FACES_DIR}/GPL-2 DESTINATION . RENAME LiberationSansNarrow-GPL-2.txt)
+# The face itself is installed beside the game by window/.
+# Where each file of the folder comes from, for its notice: the game, a
+# licence's text, the face, a Qt library or plugin (its package in Qt's bill
+# of materials), a file of a Debian package (its copyright file), and the
+# MinGW-w64 start-up code that every program and library holds.
+set(tab "\t")
+set(origins "thok-the-fly.exe${tab}the game${tab}game,qt:EntryPointPrivate,crt:\${crt}\n")
+foreach(text LICENSE LiberationSansNarrow-License.txt LiberationSansNarrow-GPL-2.txt)
+    string(APPEND origins "${text}${tab}a licence${tab}text\n")
+endforeach()
+string(APPEND origins "LiberationSansNarrow-Regular.ttf${tab}the score's face${tab}face\n")
 if(CMAKE_CROSSCOMPILING)
     # No windeployqt here: install the libraries and plugins that the game
     # loads, by name, and the MinGW runtime they all need. Debian's Qt makes
@@ -46,8 +80,19 @@ if(CMAKE_CROSSCOMPILING)
     install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets> DESTINATION .)
     install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
     install(FILES $<TARGET_FILE:Qt6::QModernWindowsStylePlugin> DESTINATION styles)
+    foreach(module Core Gui Widgets)
+        string(APPEND origins "$<TARGET_FILE_NAME:Qt6::${module}>${tab}Qt's ${module} library${tab}qt:${module},"
+                              "crt:\${crt}\n")
+    endforeach()
+    string(APPEND origins "platforms/$<TARGET_FILE_NAME:Qt6::QWindowsIntegrationPlugin>${tab}Qt's windows platform"
+                          "${tab}qt:QWindowsIntegrationPlugin,crt:\${crt}\n")
+    string(APPEND origins "styles/$<TARGET_FILE_NAME:Qt6::QModernWindowsStylePlugin>${tab}Qt's Windows styles"
+                          "${tab}qt:QModernWindowsStylePlugin,crt:\${crt}\n")
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libmingwex.a
+                    OUTPUT_VARIABLE crt OUTPUT_STRIP_TRAILING_WHITESPACE)
     # The runtime comes with its debugging information: a stripped copy is a
     # tenth of the size. The suites under Wine take it from app/runtime.
+    # Stripping writes a time into the library: the release date.
     set(runtimes "")
     foreach(runtime libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
         execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
@@ -59,12 +104,29 @@ if(CMAKE_CROSSCOMPILING)
         add_custom_command(
             OUTPUT ${stripped}
             COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/app/runtime
-            COMMAND ${CMAKE_STRIP} --strip-unneeded -o ${stripped} ${path}
+            COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${THOK_SOURCE_DATE_EPOCH}
+                    ${CMAKE_STRIP} --strip-unneeded -o ${stripped} ${path}
             DEPENDS ${path})
         list(APPEND runtimes ${stripped})
+        string(APPEND origins "${runtime}${tab}MinGW-w64's runtime${tab}deb:${path}\n")
     endforeach()
     add_custom_target(thok-runtime ALL DEPENDS ${runtimes})
     install(FILES ${runtimes} DESTINATION .)
+
+    # The notices, last, on the folder as installed; and the one time every
+    # file in it carries. The game's source and the exact Qt source it was
+    # built with are archives of their own beside the packages
+    # (scripts/windows).
+    string(CONFIGURE "${origins}" origins)
+    file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/windows-origins.txt CONTENT "${origins}")
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    set(THOK_GAME_SOURCE_ARCHIVE thok-the-fly-${THOK_VERSION_TEXT}-source.tar.gz)
+    set(THOK_QT_SOURCE_ARCHIVE ${THOK_WINDOWS_PACKAGE_FILE_NAME}-qt-source.tar)
+    install(CODE "execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/windows-notices.py
+        --folder \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\" --origins ${PROJECT_BINARY_DIR}/windows-origins.txt
+        --qt ${QT6_INSTALL_PREFIX} --title \"${PROJECT_DESCRIPTION} ${THOK_VERSION_TEXT}\"
+        --game-source ${THOK_GAME_SOURCE_ARCHIVE} --qt-source ${THOK_QT_SOURCE_ARCHIVE}
+        --epoch ${THOK_SOURCE_DATE_EPOCH} COMMAND_ERROR_IS_FATAL ANY)")
 else()
     # Copies the Qt libraries and plugins the game needs beside it.
     qt_generate_deploy_app_script(TARGET thok-the-fly FILENAME_VARIABLE deploy_script
@@ -80,7 +142,8 @@ set(CPACK_PACKAGE_VENDOR "Thok the fly developers")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_EXECUTABLES thok-the-fly "${PROJECT_DESCRIPTION}")
-# The installer shows the game's licence before it installs.
+# The installer shows the game's licence before it installs, as
+# information: the GPL asks no one to accept it to run the program.
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_NSIS_PACKAGE_NAME "${PROJECT_DESCRIPTION}")
@@ -96,7 +159,18 @@ set(registry_key "Software\\\\${CPACK_PACKAGE_VENDOR}")
 set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS
     "DeleteRegKey SHCTX \\\"${registry_key}\\\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}\\\"
 DeleteRegKey /ifempty SHCTX \\\"${registry_key}\\\"")
-# Debian's makensis makes 32-bit installers unless told otherwise.
-set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+# Debian's makensis makes 32-bit installers unless told otherwise. The
+# installer stores no file's time: cpack writes a file beside the script
+# that it packs, dated when cpack runs.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode
+SetDateSave off
+!define MUI_PAGE_HEADER_TEXT \\\"Licence\\\"
+!define MUI_PAGE_HEADER_SUBTEXT \\\"The terms under which ${PROJECT_DESCRIPTION} is shared.\\\"
+!define MUI_LICENSEPAGE_TEXT_TOP \\\"The GNU General Public License, version 3 or later:\\\"
+!define MUI_LICENSEPAGE_BUTTON $(^NextBtn)
+!define MUI_LICENSEPAGE_TEXT_BOTTOM \\\"${PROJECT_DESCRIPTION} is free software: you may use, share and change it \
+under these terms. You need not accept them to install or play it.\\\"")
+# The zip's entries carry the release date (cmake/CPackWindows.cmake).
+set(CPACK_THOK_SOURCE_DATE_EPOCH ${THOK_SOURCE_DATE_EPOCH})
 # The installer's name says what it is: ...-win64-setup.exe.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/CPackWindows.cmake)

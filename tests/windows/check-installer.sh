@@ -35,7 +35,8 @@ rm -rf "$installed" "$menu"
 
 "${under_wine[@]}" "$installer" /S
 settle
-for file in thok-the-fly.exe LICENSE LiberationSansNarrow-License.txt LiberationSansNarrow-GPL-2.txt LiberationSansNarrow-Regular.ttf Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libstdc++-6.dll libgcc_s_seh-1.dll \
+for file in thok-the-fly.exe LICENSE LiberationSansNarrow-License.txt LiberationSansNarrow-GPL-2.txt \
+    LiberationSansNarrow-Regular.ttf NOTICES.txt licences/LGPL-3.0-only.txt Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libstdc++-6.dll libgcc_s_seh-1.dll \
     libwinpthread-1.dll platforms/qwindows.dll styles/qmodernwindowsstyle.dll Uninstall.exe; do
     [ -f "$installed/$file" ] || fail "not installed: Program Files/Thok the fly/$file"
 done

@@ -5,9 +5,12 @@
 # checks it: the files a player needs and no others, every library that any
 # of them imports either beside it or part of Windows, everything stripped,
 # the Qt libraries those of the Qt the game was built with, the licences of
-# the game and of its face, and the executable a 64-bit GUI program with the
+# the game and of its face, a notice for every program, library and face
+# (its licence, its text, where its source is, and for Qt's libraries the
+# third-party code inside), and the executable a 64-bit GUI program with the
 # fly's icon at each size and the version. Catches a missing or extra
 # library or plugin, another Qt's libraries, a lost or wrong licence, a
+# library with no notice, a notice naming a text that is not there, a
 # console program, a lost icon or version resource, a 32-bit build.
 set -euo pipefail
 zip="$1"
@@ -31,11 +34,48 @@ top="$folder/$(basename "$zip" .zip)"
 [ -d "$top" ] || fail "the zip holds no folder $(basename "$top")"
 cd "$top"
 
-texts="LICENSE LiberationSansNarrow-GPL-2.txt LiberationSansNarrow-License.txt LiberationSansNarrow-Regular.ttf"
+texts="LICENSE LiberationSansNarrow-GPL-2.txt LiberationSansNarrow-License.txt LiberationSansNarrow-Regular.ttf NOTICES.txt"
 binaries="Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll platforms/qwindows.dll styles/qmodernwindowsstyle.dll thok-the-fly.exe"
 expected="$texts $binaries"
-found="$(find . -type f -printf '%P\n' | LC_ALL=C sort | tr '\n' ' ')"
+found="$(find . -type f ! -path './licences/*' -printf '%P\n' | LC_ALL=C sort | tr '\n' ' ')"
 [ "$found" = "$expected " ] || fail "the zip holds: $found; expected: $expected"
+
+# NOTICES.txt: one entry a file, its name and a colon, then indented lines.
+notice() {
+    awk -v name="$1:" '{ sub(/\r$/, "") } index($0, name) == 1 { on = 1; next } /^[^ ]/ { on = 0 } on' NOTICES.txt
+}
+# Every program, library and face, whatever its name, has a notice that
+# says under which licence, with the text, and where its source is.
+while IFS= read -r file; do
+    entry="$(notice "$file")"
+    [ -n "$entry" ] || fail "NOTICES.txt has no notice for $file"
+    grep -q 'Source:\|its own source' <<<"$entry" || fail "the notice of $file does not say where its source is"
+    grep -q 'LICENSE\|licences/\|License.txt' <<<"$entry" || fail "the notice of $file names no licence text"
+done < <(find . -type f \( -iname '*.dll' -o -iname '*.exe' -o -iname '*.ttf' \) -printf '%P\n' | LC_ALL=C sort)
+# Each text the notices name is there, and no text is there unnamed.
+named="$(tr -d '\r' <NOTICES.txt | grep -o 'licences/[A-Za-z0-9][^ ,;]*[^ ,;.]' | LC_ALL=C sort -u)"
+while IFS= read -r text; do
+    [ -f "$text" ] || fail "NOTICES.txt names $text, which is not in the zip"
+done <<<"$named"
+[ "$(find licences -type f | LC_ALL=C sort)" = "$named" ] \
+    || fail "licences/ holds texts no notice names: $(comm -23 <(find licences -type f | LC_ALL=C sort) <(echo "$named") | tr '\n' ' ')"
+# Qt's libraries under the LGPL version 3, with the third-party code that
+# Qt's bill of materials puts in each; the MinGW-w64 runtime with the GCC
+# Runtime Library Exception and winpthreads' licence.
+for file in Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll styles/qmodernwindowsstyle.dll; do
+    grep -q 'licences/LGPL-3.0-only.txt' <<<"$(notice "$file")" || fail "the notice of $file is not Qt's LGPL-3.0"
+done
+grep -q 'GNU LESSER GENERAL PUBLIC LICENSE' licences/LGPL-3.0-only.txt || fail "licences/LGPL-3.0-only.txt is not the LGPL"
+for part in 'Qt6Core.dll Pcre2' 'Qt6Core.dll ZLIB' 'Qt6Gui.dll Freetype' 'Qt6Gui.dll Harfbuzz' 'Qt6Gui.dll Libpng'; do
+    read -r file name <<<"$part"
+    grep -qi "^  - [^:]*$name" <<<"$(notice "$file")" || fail "the notice of $file does not name $name inside it"
+done
+for file in libstdc++-6.dll libgcc_s_seh-1.dll; do
+    copyright="$(grep -o 'licences/[^ ]*-copyright.txt' <<<"$(notice "$file")")"
+    grep -q 'GCC RUNTIME LIBRARY EXCEPTION' "$copyright" || fail "the notice of $file lacks the GCC Runtime Library Exception"
+done
+copyright="$(grep -o 'licences/[^ ]*-copyright.txt' <<<"$(notice libwinpthread-1.dll)")"
+grep -q 'winpthreads' "$copyright" || fail "the notice of libwinpthread-1.dll lacks winpthreads' licence"
 
 # The game's licence, and the face's: its agreement and the GPL it refers to.
 for line in 'GNU GENERAL PUBLIC LICENSE' 'Version 3, 29 June 2007'; do
