@@ -217,15 +217,16 @@ void PlayThrough::playAGame()
     QVERIFY(reference_.shows(playing, Item::ReStartButton));
 
     // Hit it. It may jump between the look and the click, or sit where its
-    // splat would lie under the text of a label, under the rectangle or
-    // under End, where the splat cannot be seen whole: then look again.
+    // splat would lie under the text of a label, under the rectangle, under
+    // End or under the ReStart that the hit shows, where the splat cannot be
+    // seen whole: then look again.
     std::optional<QPoint> hit;
     int missedTries = 0;
     qint64 hitClicked = 0;
     const auto clear = [this](QPoint fly) {
         const QRect splat(fly, expected(Item::SplatImage).rect.size());
-        for (const Item item :
-            { Item::TitleLabel, Item::Shape1, Item::Label2, Item::DisplayLabel, Item::EndButton })
+        for (const Item item : { Item::TitleLabel, Item::Shape1, Item::Label2, Item::DisplayLabel,
+                 Item::EndButton, Item::ReStartButton })
             if (splat.intersects(reference_.geometry(item)))
                 return false;
         return true;
@@ -358,14 +359,30 @@ void PlayThrough::overflowReportEnds()
             missing = 0;
             break;
         }
-        // Short of it: once the score stands still, count what is missing.
-        const int high = nearBottom + 10 * std::min(missing, 100);
-        const std::optional<int> first = reference_.readScore(game->screenshot(), high, nearBottom);
-        QTest::qWait(1000);
-        const std::optional<int> score = reference_.readScore(game->screenshot(), high, nearBottom);
-        QVERIFY2(
-            score && score == first && (*score - nearBottom) % 10 == 0, "the score shows no count of misses");
-        missing = (*score - nearBottom) / 10;
+        // Short of it: once the score stands still, count what is missing. A
+        // loaded machine may still be delivering the burst after the wait,
+        // or have swallowed many clicks of it: the score is read among every
+        // count of misses the burst can have left, until two reads a second
+        // apart agree.
+        const auto readMisses = [&](const QImage &shot) -> std::optional<int> {
+            for (int left = 0; left <= missing; ++left) {
+                const int value = nearBottom + 10 * left;
+                if (reference_.readScore(shot, value, value))
+                    return left;
+            }
+            return std::nullopt;
+        };
+        std::optional<int> previous;
+        std::optional<int> counted = readMisses(game->screenshot());
+        QElapsedTimer settling;
+        settling.start();
+        do {
+            previous = counted;
+            QTest::qWait(1000);
+            counted = readMisses(game->screenshot());
+        } while (!(counted && counted == previous) && settling.elapsed() < 120000);
+        QVERIFY2(counted && counted == previous, "the score does not stand still at a count of misses");
+        missing = *counted;
     }
     QCOMPARE(missing, 0);
 
