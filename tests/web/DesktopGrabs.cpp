@@ -7,6 +7,7 @@
 // after a hit with the fly at (100, 200); and OUT/items.json, each item's
 // rectangle in pixels.
 
+#include "ScoreFace.h"
 #include "ThokForm.h"
 
 #include <QApplication>
@@ -25,6 +26,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: thok-desktop-grabs OUT\n");
         return 2;
     }
+    // The score's face, which the game loads from beside itself.
+    if (!ScoreFace::load(QStringLiteral(THOK_NARROW_FACE)))
+        return 1;
     const QString out = QString::fromLocal8Bit(argv[1]);
     ThokForm form;
     bool written = form.grab().save(out + QStringLiteral("/opening.png"));
