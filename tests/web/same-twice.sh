@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The site comes out byte for byte the same when built twice from the same
-# tree: in different folders, with another umask, time zone, locale and
-# clock (the second build a year and a half ahead, under faketime). On a
-# difference, diffoscope says what differs.
+# same-twice.sh SITE: the site comes out byte for byte the same when built
+# twice from the same tree. SITE is the one scripts/web built from the tree;
+# a copy of the tree builds it again in another folder, with another umask,
+# time zone, locale and clock (a year and a half ahead, under faketime). On
+# a difference, diffoscope says what differs.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+if [ $# -ne 1 ] || [ ! -f "$1/index.html" ]; then
+    echo "usage: same-twice.sh SITE (a site that scripts/web built)" >&2
+    exit 2
+fi
+one="$(cd "$1" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -15,15 +21,11 @@ copy() {
     (cd "$root" && git ls-files -z --cached --others --exclude-standard) |
         (cd "$root" && xargs -0 tar -cf - --no-recursion) | tar -xf - -C "$1"
 }
-copy "$work/one/thok"
 copy "$work/second/tree/of/thok"
 
-(umask 022 && cd "$work" && TZ=UTC LC_ALL=C.UTF-8 THOK_WEB_BUILD="$work/one/build" \
-    bash "$work/one/thok/scripts/web" >/dev/null)
 (umask 077 && cd / && TZ=Pacific/Kiritimati LC_ALL=C THOK_WEB_BUILD="$work/second/b" \
     faketime -f +550d bash "$work/second/tree/of/thok/scripts/web" >/dev/null)
 
-one="$work/one/build/site"
 two="$work/second/b/site"
 listing() {
     (cd "$1" && find . -printf '%P %y %m\n' | LC_ALL=C sort)
