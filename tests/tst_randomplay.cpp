@@ -169,6 +169,12 @@ void TestRandomPlay::newGame()
 {
     rig_ = std::make_unique<WindowRig>();
     QVERIFY(rig_->ready);
+    // The test's own ticks stand for the game's timer. The timer itself
+    // would fire whenever the loop runs past its interval: on a loaded
+    // machine, in the middle of one of the test's events, at a moment the
+    // model cannot place. It runs on, as the checks expect, but its signal
+    // is held back.
+    rig_->form->timer()->blockSignals(true);
     rig_->form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(rig_->form.get()));
     model_ = Model {};
