@@ -10,10 +10,24 @@ import { captionOffsets, clickAt, clickItem, desktop, expect, keep, openGame, pl
 import { decodePng } from './png.mjs';
 
 test('a second load with the network off plays', async ({ page, context }) => {
-    await openGame(page);
-    await page.evaluate(async () => {
-        await navigator.serviceWorker.ready;
-    });
+    // A visit whose worker could not keep the files (a fetch of them that
+    // failed) leaves none: the next visit tries again, as a player's would.
+    // Three visits, and the states of the last one's worker if none took.
+    let states = [];
+    for (let visit = 0; visit < 3; ++visit) {
+        await openGame(page);
+        const ready = await page.evaluate(() => Promise.race([
+            navigator.serviceWorker.ready.then(() => true),
+            new Promise((resolve) => setTimeout(() => resolve(false), 15_000)),
+        ]));
+        if (ready)
+            break;
+        states = await page.evaluate(async () => (await navigator.serviceWorker.getRegistrations())
+            .map((r) => ['installing', 'waiting', 'active'].map((k) => `${k}: ${r[k] ? r[k].state : '-'}`).join(', ')));
+    }
+    const active = await page.evaluate(async () => (await navigator.serviceWorker.getRegistration())?.active?.state);
+    expect(['activating', 'activated'], `no worker took the files in three visits (${states.join('; ')})`)
+        .toContain(active);
     await context.setOffline(true);
     await page.reload();
     await page.waitForSelector('html[data-ready]', { state: 'attached' });
@@ -166,11 +180,24 @@ test('Firefox shows the opening page as the desktop does', async () => {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'thok-firefox-'));
     const shotPath = path.join(profile, 'opening.png');
     try {
-        execFileSync('/usr/bin/firefox-esr', ['--headless', '--no-remote', '--profile', profile, '--window-size=700,600',
-            '--screenshot', shotPath, test.info().project.use.baseURL], { timeout: 60_000, stdio: 'ignore' });
-        const bytes = fs.readFileSync(shotPath);
-        keep('firefox-opening.png', bytes);
-        const offsets = captionOffsets(playArea(decodePng(bytes)), desktop(1), 1);
+        // Firefox takes its picture at the page's load event; the play area
+        // shows once the game's code has compiled after it, which a loaded
+        // machine may not have done by then. Up to three pictures, the
+        // later ones with the files in the profile's cache.
+        let area;
+        for (let shot = 0; shot < 3 && !area; ++shot) {
+            execFileSync('/usr/bin/firefox-esr', ['--headless', '--no-remote', '--profile', profile, '--window-size=700,600',
+                '--screenshot', shotPath, test.info().project.use.baseURL], { timeout: 60_000, stdio: 'ignore' });
+            const bytes = fs.readFileSync(shotPath);
+            keep('firefox-opening.png', bytes);
+            try {
+                area = playArea(decodePng(bytes));
+            } catch (error) {
+                if (shot === 2)
+                    throw error;
+            }
+        }
+        const offsets = captionOffsets(area, desktop(1), 1);
         keep('captions-firefox.json', JSON.stringify(offsets, null, 1));
         for (const { name, off, mine, theirs } of offsets)
             expect(off, `${name}: Firefox ${JSON.stringify(mine)}, desktop ${JSON.stringify(theirs)}`).toBeLessThanOrEqual(2);
