@@ -92,6 +92,10 @@ void Platform::adapt()
     if (onWayland() && !givenSocket && DisplayProbe::compositorDecorates(std::chrono::seconds(2)))
         setUnlessSet("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
 #endif
+    // X11: Qt hands the keys back to a clicked window while its error report
+    // shows, fighting the window manager for them (ThokForm::reportError).
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        ThokForm::setKeysStayWithReport(true);
 #ifdef Q_OS_WIN
     // Windows has the layout's own faces and lacks their stand-ins; Linux
     // the other way round (tst_window, "looks", names the face each shows).

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -31,6 +32,7 @@ QColor toColor(Layout::Rgb rgb)
 }
 
 ThokForm::FaceOrder faceOrder = ThokForm::FaceOrder::StandInsFirst;
+bool keysStayWithReport = false;
 
 QFont toFont(const Layout::Font &font)
 {
@@ -249,6 +251,11 @@ void ThokForm::setFaceOrder(FaceOrder order)
     faceOrder = order;
 }
 
+void ThokForm::setKeysStayWithReport(bool stay)
+{
+    keysStayWithReport = stay;
+}
+
 PictureItem *ThokForm::picture(Item item) const
 {
     return qobject_cast<PictureItem *>(this->item(item));
@@ -308,6 +315,18 @@ void ThokForm::reportError(std::string_view message)
     QEventLoop answered;
     connect(&box, &QDialog::finished, &answered, &QEventLoop::quit);
     report_ = &box;
+    // On X11 Qt answers each press on a window that has not the keys by
+    // taking them for it, straight from the X server and with the newest
+    // time, and then hands them to the report through the window manager.
+    // Clicks at an auto-clicker's pace so kept the two at odds: the window
+    // manager's answers, timed by the older clicks, lost to Qt's, and the
+    // keys stayed with a window that takes no input, or the window manager
+    // lost track of which window had them. A window that takes no keys is
+    // left out, and the window manager alone gives them, to the report.
+    QWindow *const handle = windowHandle();
+    const bool refuseKeys = keysStayWithReport && handle;
+    if (refuseKeys)
+        handle->setFlag(Qt::WindowDoesNotAcceptFocus, true);
     box.show();
     // Clicks that come on the window while the report comes up (an
     // auto-clicker's) leave the keys with the window on some desktops,
@@ -315,6 +334,8 @@ void ThokForm::reportError(std::string_view message)
     QTimer::singleShot(reportShowingPause, &box, [this] { bringReportToFront(reportShowings); });
     answered.exec(QEventLoop::DialogExec);
     report_ = nullptr;
+    if (refuseKeys)
+        handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
     emit ended(1);
 }
 

@@ -27,6 +27,10 @@ public:
     // has them.
     enum class FaceOrder { StandInsFirst, LayoutFacesFirst };
     static void setFaceOrder(FaceOrder order);
+    // Whether the window refuses the keys while the error report shows, so
+    // that a click on it leaves them with the report (X11: Qt gives them
+    // back to the clicked window itself, past the window manager).
+    static void setKeysStayWithReport(bool stay);
 
     QWidget *item(Item item) const { return items_[static_cast<int>(item)]; }
     QTimer *timer() const { return timer1_; }

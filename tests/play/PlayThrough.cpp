@@ -389,11 +389,10 @@ void PlayThrough::overflowReportEnds()
     // One burst at the pointer's full speed across the overflow: the clicks
     // after it come while the report shows, and a desktop that raises a
     // clicked window must not leave the report under the game's window, or
-    // the keys with it. On X11 the clicks after the overflow are left out
-    // for now: with them, the window manager's active window was not yet
-    // the report when the wait below gave up, in some runs, and then was.
-    const bool clicksAfter = desktop_->name() != QLatin1String("x11");
-    game->click(bare, shortOfTheBottom + 1 + (clicksAfter ? clicksAfterTheOverflow : 0));
+    // the keys with it; nor may the game take the keys back for its window
+    // at each click, against the window manager handing them to the report
+    // (Qt does so on X11 unless the window refuses them).
+    game->click(bare, shortOfTheBottom + 1 + clicksAfterTheOverflow);
     std::optional<ShownWindow> report;
     QElapsedTimer waited;
     waited.start();
