@@ -19,12 +19,8 @@ purge() {
 }
 trap purge EXIT
 status=0
-# autopkgtest installs the tests' dependencies with apt, which takes the lock
-# of the downloaded packages at once or fails; a Debian root of the test
-# command shares that folder with the roots of other clones on the machine,
-# so it waits its turn as scripts/ensure-packages does.
-"$(dirname "${BASH_SOURCE[0]}")/../../scripts/as-root" flock -w 900 /var/cache/apt/archives/.thok-lock \
-    autopkgtest --output-dir "$results" "${@:2}" "$deb" "$dsc" -- null || status=$?
+# autopkgtest installs the tests' dependencies with apt.
+"$(dirname "${BASH_SOURCE[0]}")/../../scripts/apt-locked" autopkgtest --output-dir "$results" "${@:2}" "$deb" "$dsc" -- null || status=$?
 echo "autopkgtest: $(tr '\n' ';' <"$results/summary" 2>/dev/null)"
 # 0 only: every test ran and passed (2 is a test skipped, 8 no tests at all).
 [ "$status" -eq 0 ] || { echo "autopkgtest failed, status $status (log: $results/log)" >&2; exit 1; }
