@@ -400,7 +400,9 @@ void PlayThrough::overflowReportEnds()
         QTest::qWait(100);
         report = game->otherWindow();
     }
-    QVERIFY2(report && report->focused, "no report window with the focus");
+    QVERIFY2(report, "no report window");
+    QVERIFY2(
+        report->focused, "the report shows, but the desktop names another window or none the active one");
     QCOMPARE(report->title, QString::fromLatin1(expectedWindowTitle));
     QVERIFY(report->area.intersects(game->window().area));
     QVERIFY2(seen(game->otherWindowAbove(), "the report over the game's window").value_or(true),

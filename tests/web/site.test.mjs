@@ -9,10 +9,12 @@ import path from 'node:path';
 import { captionOffsets, clickAt, clickItem, desktop, expect, keep, openGame, placeFly, root, score, test } from './rig.mjs';
 import { decodePng } from './png.mjs';
 
-test('a second load with the network off plays', async ({ page, context }) => {
-    // A visit whose worker could not keep the files (a fetch of them that
-    // failed) leaves none: the next visit tries again, as a player's would.
-    // Three visits, and the states of the last one's worker if none took.
+// Opens the page until its worker has kept the files. A worker that could
+// not keep every file keeps none (on a loaded machine a first visit's now
+// and then has), and the next visit tries again, as a player's would: three
+// visits, and the states of the last one's worker if none took.
+async function openKept(page) {
+    test.setTimeout(120_000);
     let states = [];
     for (let visit = 0; visit < 3; ++visit) {
         await openGame(page);
@@ -28,6 +30,10 @@ test('a second load with the network off plays', async ({ page, context }) => {
     const active = await page.evaluate(async () => (await navigator.serviceWorker.getRegistration())?.active?.state);
     expect(['activating', 'activated'], `no worker took the files in three visits (${states.join('; ')})`)
         .toContain(active);
+}
+
+test('a second load with the network off plays', async ({ page, context }) => {
+    await openKept(page);
     await context.setOffline(true);
     await page.reload();
     await page.waitForSelector('html[data-ready]', { state: 'attached' });
@@ -43,7 +49,7 @@ test('a second load with the network off plays', async ({ page, context }) => {
 });
 
 test('nothing kept but the page\'s own files', async ({ page }) => {
-    await openGame(page);
+    await openKept(page);
     await clickAt(page, [10, 430]);
     await clickItem(page, 'EasyOption');
     await clickItem(page, 'StartButton');

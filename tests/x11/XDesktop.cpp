@@ -16,6 +16,8 @@ constexpr int toolTimeout = 120000;
 // still within a double click's time.
 constexpr int burstGap = 2;
 constexpr int clickGap = 50;
+// Clicks at once, from which on they come as a burst.
+constexpr int burstFrom = 4;
 
 QProcessEnvironment display()
 {
@@ -96,12 +98,19 @@ QImage XGame::screenshot() const
 
 void XGame::click(QPoint point, int count)
 {
-    // Off the window: the screen's far corner.
-    const QPoint away = QGuiApplication::primaryScreen()->geometry().bottomRight();
-    desktop_.run("xdotool",
-        { "mousemove", "--window", window_, QString::number(point.x()), QString::number(point.y()), "click",
-            "--repeat", QString::number(count), "--delay", QString::number(count > 3 ? burstGap : clickGap),
-            "1", "mousemove", QString::number(away.x()), QString::number(away.y()) });
+    const bool burst = count >= burstFrom;
+    QStringList arguments { "mousemove", "--window", window_, QString::number(point.x()),
+        QString::number(point.y()), "click", "--repeat", QString::number(count), "--delay",
+        QString::number(burst ? burstGap : clickGap), "1" };
+    // Then off the window, to the screen's far corner; but a burst leaves the
+    // pointer where it clicked, as an auto-clicker does. Moved away while a
+    // loaded window manager still held the burst's last clicks in its grab,
+    // it lost track of the keys and named no window the active one.
+    if (!burst) {
+        const QPoint away = QGuiApplication::primaryScreen()->geometry().bottomRight();
+        arguments << QStringList { "mousemove", QString::number(away.x()), QString::number(away.y()) };
+    }
+    desktop_.run("xdotool", arguments);
 }
 
 std::optional<ShownWindow> XGame::otherWindow() const
