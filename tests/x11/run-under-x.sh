@@ -17,11 +17,17 @@ trap stop EXIT
 
 start_xvfb 800x600x24
 
-openbox --sm-disable >/dev/null 2>&1 &
+# openbox names itself (wmctrl -m) early in its start; it runs its startup
+# command once it has started, and a window mapped before then may be left
+# unmanaged. Waited for as long as a loaded machine may take.
+started="$(mktemp -u)"
+openbox --sm-disable --startup "touch $started" >/dev/null 2>&1 &
 window_manager=$!
-for _ in $(seq 100); do
-    wmctrl -m >/dev/null 2>&1 && break
-    sleep 0.05
+for _ in $(seq 600); do
+    [ -e "$started" ] && wmctrl -m >/dev/null 2>&1 && break
+    sleep 0.1
 done
+[ -e "$started" ] || { echo "openbox did not start within 60 s" >&2; exit 1; }
+rm -f "$started"
 
 "$@"
