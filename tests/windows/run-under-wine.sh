@@ -55,4 +55,17 @@ export WINEQT_FORCE_STDERR_LOGGING=1
 WINEQT_QPA_FONTDIR="$(windows_path /usr/share/fonts/truetype/liberation)"
 export WINEQT_QPA_FONTDIR
 
-exec "$wine" "$@"
+# The first Wine program of a session starts Wine's helpers for it (its
+# services, the desktop's explorer), and they keep that program's error
+# output open until the session ends. A suite that happened to start them
+# looked to CTest as running until every Wine program beside it had ended,
+# on a busy machine past its timeout. So the program's error output goes to
+# a file, shown as it grows until the program ends; the helpers keep only
+# the file. The program takes this script's place, so that its status or
+# the signal that ended it is the caller's to see.
+errors="$(mktemp)"
+(
+    tail -q -s 0.1 -n +1 -f --pid=$$ "$errors"
+    rm -f "$errors"
+) >&2 &
+exec "$wine" "$@" 2>"$errors"
